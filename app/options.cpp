@@ -1,0 +1,120 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace app {
+namespace {
+
+template <class Number>
+bool ParseNumber(const std::string& text, Number& out) {
+  if constexpr (std::is_floating_point_v<Number>) {
+    try {
+      size_t used = 0;
+      out = static_cast<Number>(std::stod(text, &used));
+      return used == text.size();
+    } catch (...) {
+      return false;
+    }
+  } else {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+  }
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return R"(usage: hallshell [options]
+  --data DIR          writable storage; the game spaces live in DIR/trq/ (default: the user's data folder)
+  --shipped DIR       folder of the content shipped with the application (default: DATA/StreamingAssets)
+  --server URL        base location of the update server (default: http://127.0.0.1:8765)
+  --platform NAME     platform to simulate: desktop, android or ios (default: desktop)
+  --fps N             frame rate of the player (default: 30)
+  --frames N          stop after N frames
+  --seconds S         stop after S seconds of frame time
+  --realtime          pace frames in real time instead of stepping them as fast as possible
+  --log FILE          also write the log to FILE
+  --help              show this text
+)";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult result;
+  PlayerOptions& o = result.options;
+  using Setter = std::function<std::string(const std::string&)>;  // returns an error or ""
+  const std::map<std::string, Setter> with_value = {
+      {"--data",
+       [&](const std::string& v) {
+         o.data_folder = v;
+         return std::string();
+       }},
+      {"--shipped",
+       [&](const std::string& v) {
+         o.shipped_content_folder = v;
+         return std::string();
+       }},
+      {"--server",
+       [&](const std::string& v) {
+         o.update_server = v;
+         return std::string();
+       }},
+      {"--log",
+       [&](const std::string& v) {
+         o.log_file = v;
+         return std::string();
+       }},
+      {"--platform",
+       [&](const std::string& v) {
+         auto platform = engine::ParsePlatform(v);
+         if (!platform || *platform == engine::Platform::Editor)
+           return "--platform: unknown platform \"" + v + "\" (use desktop, android or ios)";
+         o.platform = *platform;
+         return std::string();
+       }},
+      {"--fps",
+       [&](const std::string& v) {
+         if (!ParseNumber(v, o.frame_rate) || o.frame_rate <= 0)
+           return "--fps: \"" + v + "\" is not a positive whole number";
+         return std::string();
+       }},
+      {"--frames",
+       [&](const std::string& v) {
+         long frames = 0;
+         if (!ParseNumber(v, frames) || frames <= 0)
+           return "--frames: \"" + v + "\" is not a positive whole number";
+         o.frame_limit = frames;
+         return std::string();
+       }},
+      {"--seconds",
+       [&](const std::string& v) {
+         double seconds = 0;
+         if (!ParseNumber(v, seconds) || !(seconds > 0))
+           return "--seconds: \"" + v + "\" is not a positive number";
+         o.seconds_limit = seconds;
+         return std::string();
+       }},
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--realtime") {
+      o.real_time = true;
+    } else if (auto it = with_value.find(arg); it != with_value.end()) {
+      if (i + 1 >= args.size()) {
+        result.error = arg + ": missing value";
+        return result;
+      }
+      result.error = it->second(args[++i]);
+      if (!result.error.empty()) return result;
+    } else {
+      result.error = "unknown option \"" + arg + "\" (see --help)";
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace app

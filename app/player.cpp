@@ -1,0 +1,83 @@
+#include "app/player.h"
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include "app/first_scene.h"
+#include "core/app_const.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/loop.h"
+#include "engine/paths.h"
+#include "engine/prefs.h"
+#include "engine/world.h"
+
+namespace app {
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnStopSignal(int) {
+  g_stop = 1;
+}
+
+void ApplyOptions(const PlayerOptions& options) {
+  auto& paths = engine::Paths::Get();
+  if (!options.data_folder.empty()) {
+    const std::string data = std::filesystem::absolute(options.data_folder).string();
+    paths.set_data_folder(data);
+    paths.set_persistent_folder(data);
+    paths.set_shipped_content_folder(data + "/StreamingAssets");
+  }
+  if (!options.shipped_content_folder.empty())
+    paths.set_shipped_content_folder(
+        std::filesystem::absolute(options.shipped_content_folder).string());
+  engine::Device::Get().set_platform(options.platform);
+  engine::Device::Get().set_target_frame_rate(options.frame_rate);
+  if (!options.update_server.empty()) core::AppConst::SetUpdateServer(options.update_server);
+  engine::Prefs::Get().Open(paths.persistent_folder() + "/prefs.json");
+}
+
+}  // namespace
+
+int RunPlayer(const PlayerOptions& options) {
+  engine::Log::AddSink(std::make_shared<engine::StderrSink>());
+  if (!options.log_file.empty()) {
+    try {
+      engine::Log::AddSink(std::make_shared<engine::FileSink>(options.log_file));
+    } catch (const std::exception& e) {
+      engine::Log::Error(e.what());
+      return 1;
+    }
+  }
+  ApplyOptions(options);
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+
+  auto& world = engine::World::Get();
+  engine::Log::Info("hallshell starting: platform " + engine::PlatformName(options.platform) +
+                    ", data folder " + engine::Paths::Get().data_folder() + ", update server " +
+                    core::AppConst::WebUrl);
+  world.LoadScene(0, [] { BuildFirstScene(); });
+
+  engine::Loop loop(world);
+  const double frame_seconds = 1.0 / options.frame_rate;
+  auto within_limits = [&] {
+    const auto& clock = world.clock();
+    if (g_stop) return false;
+    if (options.frame_limit && clock.frame_count() >= *options.frame_limit) return false;
+    if (options.seconds_limit && clock.time() + 1e-9 >= *options.seconds_limit) return false;
+    return true;
+  };
+  if (options.real_time) {
+    loop.RunRealTime([] { return engine::Device::Get().target_frame_rate(); }, within_limits);
+  } else {
+    while (!world.quit_requested() && within_limits()) loop.Step(frame_seconds);
+  }
+  engine::Log::Info("hallshell stopping after " + std::to_string(world.clock().frame_count()) +
+                    " frames");
+  world.Shutdown();
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,39 @@
+#include "core/base.h"
+
+#include "core/controller.h"
+#include "core/facade.h"
+#include "core/game_manager.h"
+
+namespace core {
+
+AppFacade& Base::facade() {
+  return AppFacade::Instance();
+}
+
+template <class T>
+T* Base::Cached(engine::Ref<engine::Component>& cache, const std::string& name) {
+  if (auto* alive = cache.get()) return dynamic_cast<T*>(alive);
+  T* found = AppFacade::Instance().GetManager<T>(name);
+  cache = dynamic_cast<engine::Component*>(found);
+  return found;
+}
+
+ScriptHost* Base::LuaManager() {
+  return Cached<ScriptHost>(lua_manager_, "LuaManager");
+}
+
+GameManager* Base::GameMgr() {
+  return Cached<GameManager>(game_manager_, "GameManager");
+}
+
+void Base::RegisterMessage(IView* view, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  Controller::Instance().RegisterViewCommand(view, names);
+}
+
+void Base::RemoveMessage(IView* view, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  Controller::Instance().RemoveViewCommand(view, names);
+}
+
+}  // namespace core

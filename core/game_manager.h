@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/base.h"
+
+namespace core {
+
+// The manager host's game manager: checks the network, fixes the frame rate and screen sleep,
+// starts the lobby's content flow, joins the start rendezvous and makes the per-frame call.
+class GameManager : public Manager {
+ public:
+  // Class-wide state shared by every user.
+  static inline bool isNetwork = true;
+  static inline bool flag = false;
+  static inline bool initialize = false;
+
+  static inline const std::string kLobby = "Lobby";
+  static constexpr int kFrameRate = 30;
+
+  // Starts the lobby's content flow: the remote configuration when UpdateMode is set,
+  // otherwise the content check of the lobby directly.
+  void Initialize();
+  // The start rendezvous: the first caller only marks its arrival; every later caller starts
+  // the space's scripts.
+  void OnInitialize(const std::string& space);
+  // The per-frame script call "InitGame"."update".
+  void Update();
+
+  // Keeps or copies the space's shipped content, then checks it against the update server.
+  void CheckExtractResource(const std::string& space);
+  // The space's content is ready: loads its bundle manifest, then joins the rendezvous.
+  void OnResourceInited(const std::string& space);
+
+ protected:
+  void OnCreate() override;
+  void OnFrame() override { Update(); }
+  void OnDestroy() override;
+
+  std::vector<std::string> downloadFiles;
+};
+
+}  // namespace core

@@ -1,0 +1,49 @@
+#include "core/startup_command.h"
+
+#include "core/app_const.h"
+#include "core/facade.h"
+#include "core/game_manager.h"
+#include "core/loom.h"
+#include "engine/log.h"
+
+namespace core {
+namespace {
+template <class T>
+engine::Component* Create(AppFacade& facade, const char* name) {
+  return facade.AddManager<T>(name);
+}
+}  // namespace
+
+const std::vector<ManagerEntry>& ManagerRegistry() {
+  static const std::vector<ManagerEntry> registry = {
+      {"Loom", [](AppFacade& f) { return Create<Loom>(f, "Loom"); }},
+      {"PlatformMessageManager", nullptr},
+      {"LuaManager", nullptr},
+      {"PanelManager", nullptr},
+      {"SoundManager", nullptr},
+      {"TimeManager", nullptr},
+      {"MultiNetworkManager", nullptr},
+      {"ResourceManager", nullptr},
+      {"ThreadManager", nullptr},
+      {"ObjectPoolManager", nullptr},
+      {"LuaGameManager", nullptr},
+      {"GameManager", [](AppFacade& f) { return Create<GameManager>(f, "GameManager"); }},
+      {"PlatformManager", nullptr},
+      {"HTTPSManager", nullptr},
+  };
+  return registry;
+}
+
+void StartUpCommand::Execute(const IMessage& message) {
+  AppConst::InitializeDerived();
+  AppFacade& facade = AppFacade::Instance();
+  for (const ManagerEntry& entry : ManagerRegistry()) {
+    if (!entry.create) {
+      engine::Log::Info("manager " + entry.name + " is not part of this build");
+      continue;
+    }
+    if (entry.create(facade)) engine::Log::Info("manager " + entry.name + " created");
+  }
+}
+
+}  // namespace core
