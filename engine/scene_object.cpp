@@ -80,6 +80,7 @@ void SceneObject::DeactivateComponents() {
 
 void SceneObject::Attach(std::shared_ptr<Component> component) {
   component->owner_ = this;
+  component->set_name(name());
   components_.push_back(component);
   if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) World::Get().Register(behaviour);
   if (!active_in_hierarchy()) return;

@@ -55,17 +55,24 @@ void World::ForEachBehaviour(Fn&& fn) {
   }
 }
 
-void World::RunFixedStep() {
-  ForEachBehaviour([](Behaviour* b) { RunHook(*b, "fixed step", [&] { b->OnFixedStep(); }); });
-}
-
-void World::RunFrame() {
+void World::RunFirstFrameHooks() {
   ForEachBehaviour([](Behaviour* b) {
     if (!b->first_frame_ran_) {
       b->first_frame_ran_ = true;
       RunHook(*b, "first frame", [&] { b->OnFirstFrame(); });
     }
   });
+}
+
+void World::RunFixedStep() {
+  RunFirstFrameHooks();
+  ForEachBehaviour([](Behaviour* b) {
+    if (b->first_frame_ran_) RunHook(*b, "fixed step", [&] { b->OnFixedStep(); });
+  });
+}
+
+void World::RunFrame() {
+  RunFirstFrameHooks();
   ForEachBehaviour([](Behaviour* b) {
     if (b->first_frame_ran_) RunHook(*b, "frame", [&] { b->OnFrame(); });
   });
@@ -166,7 +173,7 @@ SceneObject* World::Instantiate(const SceneObject& original, Transform* parent) 
   std::vector<Component*> copies;
   SceneObject* copy = CloneTree(original, parent, copies);
   copy->set_name(original.name() + "(Clone)");
-  copy->transform_->set_name(copy->name());
+  for (auto& c : copy->components_) c->set_name(copy->name());
   for (Component* c : copies) RunHook(*c, "clone", [&] { c->OnCloned(); });
   if (copy->active_in_hierarchy()) copy->ActivateComponents();
   return copy;
@@ -194,6 +201,7 @@ SceneObject* World::CloneTree(const SceneObject& original, Transform* parent,
     auto clone = c->Clone();
     if (!clone) continue;
     clone->owner_ = raw;
+    clone->set_name(raw->name());
     raw->components_.push_back(clone);
     if (auto* behaviour = dynamic_cast<Behaviour*>(clone.get())) Register(behaviour);
     copies.push_back(clone.get());
@@ -256,7 +264,7 @@ SceneObject* World::FindObject(const std::string& name) const {
 void World::Shutdown() {
   ForEachBehaviour([](Behaviour* b) { RunHook(*b, "quit", [&] { b->OnQuit(); }); });
   FlushDestroys();
-  while (!roots_.empty()) DestroyNow(roots_.back()->scene_object());
+  while (!roots_.empty()) DestroyNow(roots_.front()->scene_object());
   kept_alive_.clear();
 }
 

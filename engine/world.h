@@ -70,7 +70,9 @@ class World {
   SceneObject* CloneTree(const SceneObject& original, Transform* parent,
                          std::vector<Component*>& copies);
 
-  // Frame phases, called by the Loop.
+  // Frame phases, called by the Loop. The first-frame hook runs before a behaviour's first
+  // fixed step or frame, whichever comes first.
+  void RunFirstFrameHooks();
   void RunFixedStep();
   void RunFrame();
   void RunLateFrame();

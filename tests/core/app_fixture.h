@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/facade.h"
+#include "core/main_entry.h"
+#include "engine/device.h"
+#include "engine/loop.h"
+#include "engine/world.h"
+#include "tests/core/fake_script_host.h"
+
+namespace core_test {
+
+// The first scene of the application with a fake Lua host registered before start-up.
+// Network is reported unreachable unless a test says otherwise, so no content flow starts.
+class AppFixture : public testing::Test {
+ protected:
+  void StartApp(engine::Reachability network = engine::Reachability::NotReachable) {
+    engine::Device::Get().set_reachability_override(network);
+    host = engine::SceneObject::Create("GameManager");
+    lua = host->AddComponent<FakeScriptHost>();
+    core::AppFacade::Instance().AddManager("LuaManager", lua);
+    host->AddComponent<core::Main>();
+  }
+  void Frame() { loop.Step(1.0 / 30); }
+
+  engine::Loop loop{engine::World::Get()};
+  engine::SceneObject* host = nullptr;
+  FakeScriptHost* lua = nullptr;
+};
+
+}  // namespace core_test
