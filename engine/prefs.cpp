@@ -94,7 +94,8 @@ void Prefs::Set(const std::string& key, Value value) {
 void Prefs::Save() const {
   if (file_.empty()) return;
   nlohmann::json doc = nlohmann::json::object();
-  for (auto& [key, value] : values_) {
+  for (auto& entry : values_) {
+    const std::string& key = entry.first;
     std::visit(
         [&](auto& v) {
           using T = std::decay_t<decltype(v)>;
@@ -103,7 +104,7 @@ void Prefs::Save() const {
                                                         : "string";
           doc[key] = {{"type", type}, {"value", v}};
         },
-        value);
+        entry.second);
   }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);

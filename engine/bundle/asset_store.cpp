@@ -44,8 +44,13 @@ std::shared_ptr<Asset> AssetStore::Load(AssetKind kind, std::string_view name) {
 }
 
 std::vector<std::shared_ptr<Asset>> AssetStore::LoadAll(AssetKind kind) {
+  return LoadEach(kind, AssetNames(kind));
+}
+
+std::vector<std::shared_ptr<Asset>> AssetStore::LoadEach(AssetKind kind,
+                                                         const std::vector<std::string>& names) {
   std::vector<std::shared_ptr<Asset>> assets;
-  for (const std::string& name : AssetNames(kind))
+  for (const std::string& name : names)
     if (auto asset = Load(kind, name)) assets.push_back(std::move(asset));
   return assets;
 }

@@ -53,6 +53,9 @@ class AssetStore {
   // Whether loads are refused (an unloaded bundle); refused loads are logged by the store.
   virtual bool Refuses(AssetKind kind, std::string_view name) { return false; }
 
+  // Loads the named assets of one kind, leaving out those that are absent or do not decode.
+  std::vector<std::shared_ptr<Asset>> LoadEach(AssetKind kind, const std::vector<std::string>& names);
+
   // Marks every asset loaded so far and still held somewhere destroyed, and every asset whose
   // load is still running when it ends.
   void DestroyLoaded();

@@ -39,7 +39,7 @@ std::shared_ptr<ManifestAsset> ManifestAsset::Decode(std::string name,
   std::vector<Entry> entries;
   for (const Json& item : json_reading::OptionalArray(doc, "bundles")) {
     json_reading::RequireObject(item, "each entry of 'bundles'");
-    Entry entry{json_reading::RequireString(item, "name"), json_reading::RequireString(item, "hash")};
+    Entry entry{json_reading::RequireString(item, "name"), json_reading::RequireString(item, "hash"), {}};
     RequireSafeRelativePath(entry.name, "bundle name");
     if (!IsContentHash(entry.hash))
       throw std::runtime_error("bundle '" + entry.name + "' has the malformed hash '" + entry.hash + "'");
