@@ -4,13 +4,14 @@
 #include <cstdlib>
 
 #include "core/util.h"
+#include "engine/bundle/bundle_format.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 
 namespace core {
 
-const std::string AppConst::ExtName = ".bundle";
+const std::string AppConst::ExtName{engine::kBundleExtension};
 
 void AppConst::InitializeDerived() {
   static bool done = false;

@@ -1,5 +1,7 @@
 #include "core/base.h"
 
+#include "assets/resource_manager.h"
+
 #include "core/controller.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
@@ -20,6 +22,10 @@ T* Base::Cached(engine::Ref<engine::Component>& cache, const std::string& name) 
 
 ScriptHost* Base::LuaManager() {
   return Cached<ScriptHost>(lua_manager_, "LuaManager");
+}
+
+assets::ResourceManager* Base::ResManager() {
+  return Cached<assets::ResourceManager>(resource_manager_, "ResourceManager");
 }
 
 GameManager* Base::GameMgr() {

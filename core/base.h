@@ -7,6 +7,10 @@
 #include "core/script_host.h"
 #include "engine/component.h"
 
+namespace assets {
+class ResourceManager;
+}
+
 namespace core {
 
 class AppFacade;
@@ -18,6 +22,7 @@ class Base : public engine::Behaviour {
  public:
   AppFacade& facade();
   ScriptHost* LuaManager();
+  assets::ResourceManager* ResManager();
   GameManager* GameMgr();
 
   void RegisterMessage(IView* view, const std::vector<std::string>& names);
@@ -30,6 +35,7 @@ class Base : public engine::Behaviour {
 
  private:
   engine::Ref<engine::Component> lua_manager_;
+  engine::Ref<engine::Component> resource_manager_;
   engine::Ref<engine::Component> game_manager_;
 };
 

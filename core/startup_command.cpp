@@ -1,5 +1,7 @@
 #include "core/startup_command.h"
 
+#include "assets/resource_manager.h"
+
 #include "core/app_const.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
@@ -23,7 +25,8 @@ const std::vector<ManagerEntry>& ManagerRegistry() {
       {"SoundManager", nullptr},
       {"TimeManager", nullptr},
       {"MultiNetworkManager", nullptr},
-      {"ResourceManager", nullptr},
+      {"ResourceManager",
+       [](AppFacade& f) { return Create<assets::ResourceManager>(f, "ResourceManager"); }},
       {"ThreadManager", nullptr},
       {"ObjectPoolManager", nullptr},
       {"LuaGameManager", nullptr},

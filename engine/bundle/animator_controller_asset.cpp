@@ -35,7 +35,8 @@ void RequireUnique(std::set<std::string, std::less<>>& seen, const std::string& 
 
 }  // namespace
 
-AnimatorControllerAsset::AnimatorControllerAsset(std::string name, std::vector<Parameter> parameters,
+AnimatorControllerAsset::AnimatorControllerAsset(std::string name,
+                                                 std::vector<Parameter> parameters,
                                                  std::vector<State> states,
                                                  std::string default_state)
     : Asset(kKind, std::move(name)),

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/object.h"
 
@@ -23,10 +24,9 @@ enum class AssetKind {
 };
 
 inline constexpr AssetKind kAllAssetKinds[] = {
-    AssetKind::Template, AssetKind::Texture, AssetKind::Sprite,
-    AssetKind::SpriteAtlas, AssetKind::AudioClip, AssetKind::Text,
-    AssetKind::Material, AssetKind::AnimatorController, AssetKind::Font,
-    AssetKind::Manifest};
+    AssetKind::Template,  AssetKind::Texture, AssetKind::Sprite,   AssetKind::SpriteAtlas,
+    AssetKind::AudioClip, AssetKind::Text,    AssetKind::Material, AssetKind::AnimatorController,
+    AssetKind::Font,      AssetKind::Manifest};
 
 // The kind's name as bundle indexes write it ("template", "texture", ...).
 std::string_view AssetKindName(AssetKind kind);

@@ -11,8 +11,8 @@
 
 namespace engine {
 
-std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name, std::vector<std::uint8_t> bytes,
-                                   const TextureLookup& textures) {
+std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name,
+                                   std::vector<std::uint8_t> bytes, const TextureLookup& textures) {
   switch (kind) {
     case AssetKind::Template:
       return TemplateAsset::Decode(std::move(name), bytes);

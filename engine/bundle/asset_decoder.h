@@ -12,7 +12,7 @@ namespace engine {
 
 // The asset of `kind` made from its stored bytes; sprites and atlases find their texture with
 // `textures`. Throws std::runtime_error saying what is wrong when the bytes do not decode.
-std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name, std::vector<std::uint8_t> bytes,
-                                   const TextureLookup& textures);
+std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name,
+                                   std::vector<std::uint8_t> bytes, const TextureLookup& textures);
 
 }  // namespace engine

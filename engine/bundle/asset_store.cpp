@@ -21,7 +21,8 @@ std::shared_ptr<Asset> AssetStore::Load(AssetKind kind, std::string_view name) {
   try {
     auto bytes = ReadStored(kind, name);
     if (!bytes) return nullptr;
-    const TextureLookup textures = [this, asset_name = std::string(name)](const std::string& texture) {
+    const TextureLookup textures = [this,
+                                    asset_name = std::string(name)](const std::string& texture) {
       return Load<TextureAsset>(TextureName(asset_name, texture));
     };
     asset = DecodeAsset(kind, std::string(name), std::move(*bytes), textures);

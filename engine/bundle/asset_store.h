@@ -45,7 +45,8 @@ class AssetStore {
  protected:
   // The stored bytes of an asset, or nullopt when there is none. Throws std::runtime_error when
   // the asset exists but cannot be read.
-  virtual std::optional<std::vector<std::uint8_t>> ReadStored(AssetKind kind, std::string_view name) = 0;
+  virtual std::optional<std::vector<std::uint8_t>> ReadStored(AssetKind kind,
+                                                              std::string_view name) = 0;
   // The name under which a sprite or atlas named `asset` finds the texture it names.
   virtual std::string TextureName(std::string_view asset, std::string_view texture) const {
     return std::string(texture);
@@ -54,7 +55,8 @@ class AssetStore {
   virtual bool Refuses(AssetKind kind, std::string_view name) { return false; }
 
   // Loads the named assets of one kind, leaving out those that are absent or do not decode.
-  std::vector<std::shared_ptr<Asset>> LoadEach(AssetKind kind, const std::vector<std::string>& names);
+  std::vector<std::shared_ptr<Asset>> LoadEach(AssetKind kind,
+                                               const std::vector<std::string>& names);
 
   // Marks every asset loaded so far and still held somewhere destroyed, and every asset whose
   // load is still running when it ends.

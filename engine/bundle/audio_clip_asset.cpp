@@ -14,7 +14,9 @@ namespace {
 std::uint32_t Le32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 bool StartsWith(std::span<const std::uint8_t> bytes, const char* magic, std::size_t at = 0) {
   const std::size_t n = std::strlen(magic);
@@ -60,8 +62,10 @@ AudioClipAsset::Info ReadWav(std::span<const std::uint8_t> bytes) {
 AudioClipAsset::Info ReadOgg(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > INT_MAX) throw std::runtime_error("OGG file too large");
   int error = 0;
-  stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
-  if (!vorbis) throw std::runtime_error("unreadable Ogg Vorbis stream (error " + std::to_string(error) + ")");
+  stb_vorbis* vorbis =
+      stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+  if (!vorbis)
+    throw std::runtime_error("unreadable Ogg Vorbis stream (error " + std::to_string(error) + ")");
   const stb_vorbis_info header = stb_vorbis_get_info(vorbis);
   const unsigned samples = stb_vorbis_stream_length_in_samples(vorbis);
   stb_vorbis_close(vorbis);

@@ -27,7 +27,8 @@ class AudioClipAsset : public Asset {
   AudioClipAsset(std::string name, Info info, std::vector<std::uint8_t> bytes);
   // Reads a WAV (RIFF, PCM or float) or Ogg Vorbis header; throws std::runtime_error when the
   // bytes are neither or the header is damaged.
-  static std::shared_ptr<AudioClipAsset> Decode(std::string name, std::span<const std::uint8_t> bytes);
+  static std::shared_ptr<AudioClipAsset> Decode(std::string name,
+                                                std::span<const std::uint8_t> bytes);
 
   AudioFormat format() const { return info_.format; }
   int channels() const { return info_.channels; }

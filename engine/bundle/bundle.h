@@ -66,7 +66,8 @@ class Bundle : public AssetStore, public std::enable_shared_from_this<Bundle> {
   bool unloaded() const;
 
  protected:
-  std::optional<std::vector<std::uint8_t>> ReadStored(AssetKind kind, std::string_view name) override;
+  std::optional<std::vector<std::uint8_t>> ReadStored(AssetKind kind,
+                                                      std::string_view name) override;
   bool Refuses(AssetKind kind, std::string_view name) override;
 
  private:
@@ -77,7 +78,7 @@ class Bundle : public AssetStore, public std::enable_shared_from_this<Bundle> {
   };
 
   Bundle(std::vector<std::uint8_t> bytes, std::string label);
-  void ReadIndex();  // throws std::runtime_error
+  void ReadIndex();                                                // throws std::runtime_error
   std::vector<std::uint8_t> ReadEntry(std::uint64_t index) const;  // under mutex_
 
   std::string label_;

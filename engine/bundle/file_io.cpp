@@ -1,16 +1,17 @@
 #include "engine/bundle/file_io.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace engine {
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file, std::uint64_t max_bytes) {
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file,
+                                        std::uint64_t max_bytes) {
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   if (!std::filesystem::exists(status)) throw std::runtime_error(file.string() + " does not exist");
@@ -40,7 +41,8 @@ void WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       std::filesystem::remove(temporary, ec);
@@ -57,7 +59,8 @@ void WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
 
 std::filesystem::path LocalPathOf(std::string_view location) {
   constexpr std::string_view kFileScheme = "file://";
-  if (location.starts_with(kFileScheme)) return std::filesystem::path(location.substr(kFileScheme.size()));
+  if (location.starts_with(kFileScheme))
+    return std::filesystem::path(location.substr(kFileScheme.size()));
   if (location.find("://") != std::string_view::npos || location.starts_with("jar:"))
     throw std::runtime_error("location " + std::string(location) + " is not a local file");
   return std::filesystem::path(location);

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-std::shared_ptr<FontAsset> FontAsset::Decode(std::string name, std::span<const std::uint8_t> bytes) {
+std::shared_ptr<FontAsset> FontAsset::Decode(std::string name,
+                                             std::span<const std::uint8_t> bytes) {
   // TrueType outlines, OpenType with CFF outlines, Apple TrueType, and font collections.
   static constexpr const char* kSignatures[] = {"\x00\x01\x00\x00", "OTTO", "true", "ttcf"};
   bool known = false;

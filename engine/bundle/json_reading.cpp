@@ -14,7 +14,8 @@ const Json* Member(const Json& object, std::string_view key) {
 
 PropertyValue::Object ObjectMembers(const Json& object, int depth) {
   PropertyValue::Object members;
-  for (auto& [key, member] : object.items()) members.emplace(key, ToPropertyValue(member, depth + 1));
+  for (auto& [key, member] : object.items())
+    members.emplace(key, ToPropertyValue(member, depth + 1));
   return members;
 }
 

@@ -39,13 +39,16 @@ std::shared_ptr<ManifestAsset> ManifestAsset::Decode(std::string name,
   std::vector<Entry> entries;
   for (const Json& item : json_reading::OptionalArray(doc, "bundles")) {
     json_reading::RequireObject(item, "each entry of 'bundles'");
-    Entry entry{json_reading::RequireString(item, "name"), json_reading::RequireString(item, "hash"), {}};
+    Entry entry{
+        json_reading::RequireString(item, "name"), json_reading::RequireString(item, "hash"), {}};
     RequireSafeRelativePath(entry.name, "bundle name");
     if (!IsContentHash(entry.hash))
-      throw std::runtime_error("bundle '" + entry.name + "' has the malformed hash '" + entry.hash + "'");
+      throw std::runtime_error("bundle '" + entry.name + "' has the malformed hash '" + entry.hash +
+                               "'");
     for (const Json& dependency : json_reading::OptionalArray(item, "dependencies")) {
       if (!dependency.is_string())
-        throw std::runtime_error("bundle '" + entry.name + "' lists a dependency that is not a text");
+        throw std::runtime_error("bundle '" + entry.name +
+                                 "' lists a dependency that is not a text");
       entry.dependencies.push_back(dependency.get<std::string>());
     }
     entries.push_back(std::move(entry));
@@ -56,7 +59,8 @@ std::shared_ptr<ManifestAsset> ManifestAsset::Decode(std::string name,
 std::string ManifestAsset::Encode(const std::vector<Entry>& entries) {
   Json bundles = Json::array();
   for (const Entry& entry : entries)
-    bundles.push_back({{"name", entry.name}, {"hash", entry.hash}, {"dependencies", entry.dependencies}});
+    bundles.push_back(
+        {{"name", entry.name}, {"hash", entry.hash}, {"dependencies", entry.dependencies}});
   return Json{{"format", kBundleFormatVersion}, {"bundles", std::move(bundles)}}.dump();
 }
 

@@ -28,7 +28,8 @@ class ManifestAsset : public Asset {
   // Decodes {"format": 1, "bundles": [{"name", "hash", "dependencies"}]}; throws
   // std::runtime_error on a wrong document, an unsafe or repeated name, a malformed hash, a
   // dependency that is not listed, or a dependency cycle.
-  static std::shared_ptr<ManifestAsset> Decode(std::string name, std::span<const std::uint8_t> json);
+  static std::shared_ptr<ManifestAsset> Decode(std::string name,
+                                               std::span<const std::uint8_t> json);
   // The manifest document for these entries, as the content tool writes it (one line, stable
   // key order, so equal entries give equal bytes).
   static std::string Encode(const std::vector<Entry>& entries);

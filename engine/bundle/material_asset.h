@@ -17,9 +17,12 @@ class MaterialAsset : public Asset {
   static constexpr AssetKind kKind = AssetKind::Material;
 
   MaterialAsset(std::string name, std::string shader, PropertyValue::Object properties)
-      : Asset(kKind, std::move(name)), shader_(std::move(shader)), properties_(std::move(properties)) {}
+      : Asset(kKind, std::move(name)),
+        shader_(std::move(shader)),
+        properties_(std::move(properties)) {}
   // Decodes {"shader", "properties": {...}}; throws std::runtime_error when the JSON is wrong.
-  static std::shared_ptr<MaterialAsset> Decode(std::string name, std::span<const std::uint8_t> json);
+  static std::shared_ptr<MaterialAsset> Decode(std::string name,
+                                               std::span<const std::uint8_t> json);
 
   const std::string& shader() const { return shader_; }
   const PropertyValue::Object& properties() const { return properties_; }

@@ -13,7 +13,8 @@ std::string UnsafeRelativePathReason(std::string_view name) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = name.find('/', start);
-    const std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
+    const std::string_view part =
+        name.substr(start, end == std::string_view::npos ? name.npos : end - start);
     if (part.empty()) return "has an empty path part";
     if (part == "..") return "climbs out of its folder with \"..\"";
     if (part == ".") return "has a \".\" path part";

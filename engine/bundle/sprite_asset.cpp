@@ -83,10 +83,11 @@ std::shared_ptr<SpriteAtlasAsset> SpriteAtlasAsset::Decode(std::string name,
     std::string sprite_name = json_reading::RequireString(entry, "name");
     if (!names.insert(sprite_name).second)
       throw std::runtime_error("sprite '" + sprite_name + "' is listed twice");
-    sprites.push_back(MakeSprite(std::move(sprite_name), entry, texture,
-                                 PixelsPerUnit(entry, pixels_per_unit)));
+    sprites.push_back(
+        MakeSprite(std::move(sprite_name), entry, texture, PixelsPerUnit(entry, pixels_per_unit)));
   }
-  return std::make_shared<SpriteAtlasAsset>(std::move(name), std::move(texture), std::move(sprites));
+  return std::make_shared<SpriteAtlasAsset>(std::move(name), std::move(texture),
+                                            std::move(sprites));
 }
 
 std::shared_ptr<SpriteAsset> SpriteAtlasAsset::GetSprite(std::string_view name) const {

@@ -14,7 +14,8 @@ using json_reading::Json;
 TemplateNode ReadNode(const Json& json, const std::string& parent_path, int depth) {
   if (depth > kMaxJsonDepth)
     throw std::runtime_error("objects are nested deeper than " + std::to_string(kMaxJsonDepth));
-  json_reading::RequireObject(json, parent_path.empty() ? "the template" : "each child of " + parent_path);
+  json_reading::RequireObject(
+      json, parent_path.empty() ? "the template" : "each child of " + parent_path);
   TemplateNode node;
   node.name = json_reading::RequireString(json, "name");
   const std::string path = parent_path.empty() ? node.name : parent_path + "/" + node.name;
@@ -39,8 +40,7 @@ TemplateNode ReadNode(const Json& json, const std::string& parent_path, int dept
   } catch (const std::runtime_error& e) {
     throw std::runtime_error("object " + path + ": " + e.what());
   }
-  for (const Json& child : *children)
-    node.children.push_back(ReadNode(child, path, depth + 1));
+  for (const Json& child : *children) node.children.push_back(ReadNode(child, path, depth + 1));
   return node;
 }
 
@@ -48,7 +48,8 @@ TemplateNode ReadNode(const Json& json, const std::string& parent_path, int dept
 
 std::shared_ptr<TemplateAsset> TemplateAsset::Decode(std::string name,
                                                      std::span<const std::uint8_t> json) {
-  return std::make_shared<TemplateAsset>(std::move(name), ReadNode(json_reading::Parse(json), "", 0));
+  return std::make_shared<TemplateAsset>(std::move(name),
+                                         ReadNode(json_reading::Parse(json), "", 0));
 }
 
 }  // namespace engine

@@ -43,7 +43,8 @@ class TemplateAsset : public Asset {
   // Decodes the JSON tree of nodes {"name", "active", "layer", "tag", "transform": {"position",
   // "rotation", "scale"}, "components": [{"type", "properties"}], "children": [...]}; throws
   // std::runtime_error naming the node when the JSON is wrong or nested too deep.
-  static std::shared_ptr<TemplateAsset> Decode(std::string name, std::span<const std::uint8_t> json);
+  static std::shared_ptr<TemplateAsset> Decode(std::string name,
+                                               std::span<const std::uint8_t> json);
 
   const TemplateNode& root() const { return root_; }
 

@@ -1,0 +1,120 @@
+#include "tests/assets/content_builder.h"
+
+#include <stb_image_write.h>
+#include <fstream>
+#include <stdexcept>
+
+namespace assets_testing {
+
+Bytes ToBytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+std::string ToText(const Bytes& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+Bytes Png(int width, int height) {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                               static_cast<std::uint8_t>(x + y), 255});
+  Bytes bytes;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<Bytes*>(context);
+    out->insert(out->end(), static_cast<std::uint8_t*>(data),
+                static_cast<std::uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &bytes, width, height, 4, rgba.data(), width * 4))
+    throw std::runtime_error("cannot encode a test PNG");
+  return bytes;
+}
+
+Bytes Wav(int channels, int frequency, int frames) {
+  const std::uint32_t data_bytes = static_cast<std::uint32_t>(frames * channels * 2);
+  Bytes bytes;
+  auto text = [&](const char* four) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(four[i]));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&](std::uint16_t v) {
+    bytes.push_back(static_cast<std::uint8_t>(v));
+    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  text("RIFF");
+  u32(36 + data_bytes);
+  text("WAVE");
+  text("fmt ");
+  u32(16);
+  u16(1);
+  u16(static_cast<std::uint16_t>(channels));
+  u32(static_cast<std::uint32_t>(frequency));
+  u32(static_cast<std::uint32_t>(frequency * channels * 2));
+  u16(static_cast<std::uint16_t>(channels * 2));
+  u16(16);
+  text("data");
+  u32(data_bytes);
+  bytes.resize(bytes.size() + data_bytes, 0);
+  return bytes;
+}
+
+Bytes Ogg() {
+  return ReadBytes(std::filesystem::path(HALLSHELL_TEST_DATA) / "tone.ogg");
+}
+
+Bytes Font() {
+  return {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+}
+
+std::filesystem::path WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  return file;
+}
+
+std::filesystem::path WriteFile(const std::filesystem::path& file, std::string_view text) {
+  return WriteFile(file, ToBytes(text));
+}
+
+Bytes ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteSampleSpace(const std::filesystem::path& folder) {
+  const auto common = folder / "common";
+  WriteFile(common / "cards.png", Png(16, 8));
+  WriteFile(common / "ace.sprite.json",
+            R"({"texture": "cards", "rect": [4, 2, 8, 4], "pivot": [0, 1], "pixelsPerUnit": 50})");
+  WriteFile(common / "faces.atlas.json", R"({"texture": "cards", "sprites": [
+      {"name": "left", "rect": [0, 0, 8, 8]}, {"name": "right", "rect": [8, 0, 8, 8], "pivot": [1, 0]}]})");
+  WriteFile(common / "prefabs" / "Card.template.json", R"({"name": "Card", "layer": 5,
+      "components": [{"type": "Image", "properties": {"sprite": "ace", "color": [1, 1, 1, 1]}}]})");
+  WriteFile(
+      common / "face.material.json",
+      R"({"shader": "Unlit/Texture", "properties": {"_MainTex": "cards", "_Tiling": [13, 5]}})");
+  WriteFile(common / "turn.controller.json",
+            R"({"parameters": [{"name": "open", "type": "trigger"}],
+      "states": [{"name": "Idle", "loop": true}, {"name": "Turn", "clip": "Take 001", "speed": 2}]})");
+  WriteFile(common / "hall.ttf", Font());
+  WriteFile(common / "notice.txt", "欢迎\n");
+  const auto ui = folder / "ui";
+  WriteFile(ui / "LoginPanel.template.json",
+            R"({"name": "LoginPanel", "children": [{"name": "Sure", "active": false}]})");
+  WriteFile(ui / "bundle.json", R"({"dependencies": ["common"]})");
+  const auto sound = folder / "sound";
+  WriteFile(sound / "click.wav", Wav(2, 22050, 2205));
+  WriteFile(sound / "music.ogg", Ogg());
+  const auto lua = folder / "lua";
+  WriteFile(lua / "Main.lua", "function Main() end\n");
+  WriteFile(lua / "Lobby" / "Lobby.lua", "Lobby = {}\n");
+  WriteFile(lua / "Base" / "Util" / "Helper.lua", "Helper = {}\n");
+}
+
+}  // namespace assets_testing

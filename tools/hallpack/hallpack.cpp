@@ -1,0 +1,43 @@
+#include "tools/hallpack/hallpack.h"
+
+#include <exception>
+
+#include "tools/hallpack/options.h"
+#include "tools/hallpack/space_packer.h"
+#include "tools/hallpack/space_source.h"
+#include "tools/hallpack/tree_writer.h"
+
+namespace hallpack {
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  Options options;
+  try {
+    options = ParseOptions(args);
+  } catch (const UsageError& e) {
+    err << "hallpack: " << e.what() << " (see --help)\n";
+    return 2;
+  }
+  if (options.help) {
+    out << UsageText();
+    return 0;
+  }
+  try {
+    const SpaceSource source = ScanSpace(options.source, options.space);
+    Progress progress;
+    if (!options.quiet)
+      progress = [&out](std::string_view line) { out << line << '\n' << std::flush; };
+    const PackedSpace packed = PackSpace(source, options.version, progress);
+    if (options.shipped) WriteSpaceFolder(packed, *options.shipped);
+    if (options.server)
+      for (const std::string& platform : options.platforms)
+        WriteSpaceFolder(packed, *options.server / platform);
+    if (!options.quiet)
+      out << "packed " << packed.files.size() << " files of " << packed.space << '\n';
+    return 0;
+  } catch (const std::exception& e) {
+    err << "hallpack: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace hallpack
