@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace halldev {
+
+// Wrong use of the command line; the message is one line that names what is wrong.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments of one subcommand: "--name value" options from a fixed set, "--help" (or "-h"),
+// and positional arguments.
+class Arguments {
+ public:
+  Arguments(const std::vector<std::string>& args, const std::set<std::string>& options);
+  std::optional<std::string> Option(const std::string& name) const;
+  const std::vector<std::string>& Positional() const { return positional_; }
+  bool HelpAsked() const { return help_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> options_;
+  std::vector<std::string> positional_;
+  bool help_ = false;
+};
+
+struct Subcommand {
+  std::string name;
+  std::string usage;    // the arguments after the name, e.g. "SCRIPT [--port N]"
+  std::string summary;  // one line for the overview
+  std::string details;  // shown by "halldev NAME --help"
+  std::set<std::string> options;
+  // Returns the exit code; throws UsageError for wrong arguments, anything else for failures.
+  std::function<int(const Arguments&, std::ostream& out)> run;
+};
+
+// Runs the subcommand named by args[0]. Exit codes: what the subcommand returns, 0 for help,
+// 2 for wrong use (with one line on err), 1 when the subcommand fails.
+int RunSubcommands(const std::string& program, const std::vector<Subcommand>& subcommands,
+                   const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace halldev

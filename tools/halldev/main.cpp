@@ -1,0 +1,13 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/halldev/command_line.h"
+#include "tools/halldev/game_command.h"
+
+// halldev: the development servers. Each subcommand is one server; add new ones to the list.
+int main(int argc, char** argv) {
+  const std::vector<halldev::Subcommand> subcommands = {halldev::GameSubcommand()};
+  return halldev::RunSubcommands("halldev", subcommands, {argv + 1, argv + argc}, std::cout,
+                                 std::cerr);
+}
