@@ -36,6 +36,7 @@ std::string UsageText() {
   --seconds S         stop after S seconds of frame time
   --realtime          pace frames in real time instead of stepping them as fast as possible
   --log FILE          also write the log to FILE
+  --lua-api DIR       write the scripting reference (DIR/scripting-api.md, DIR/lua-stubs/) and exit
   --help              show this text
 )";
 }
@@ -63,6 +64,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       {"--log",
        [&](const std::string& v) {
          o.log_file = v;
+         return std::string();
+       }},
+      {"--lua-api",
+       [&](const std::string& v) {
+         o.lua_api_dir = v;
          return std::string();
        }},
       {"--platform",

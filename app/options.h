@@ -18,6 +18,7 @@ struct PlayerOptions {
   std::optional<long> frame_limit;
   std::optional<double> seconds_limit;
   std::string log_file;
+  std::string lua_api_dir;  // when set: write the scripting reference there and exit
   bool real_time = false;
   bool help = false;
 };

@@ -7,6 +7,8 @@
 #include "core/game_manager.h"
 #include "core/loom.h"
 #include "engine/log.h"
+#include "scripting/lua_manager.h"
+#include "scripting/timer_manager.h"
 
 namespace core {
 namespace {
@@ -20,10 +22,11 @@ const std::vector<ManagerEntry>& ManagerRegistry() {
   static const std::vector<ManagerEntry> registry = {
       {"Loom", [](AppFacade& f) { return Create<Loom>(f, "Loom"); }},
       {"PlatformMessageManager", nullptr},
-      {"LuaManager", nullptr},
+      {"LuaManager", [](AppFacade& f) { return Create<scripting::LuaManager>(f, "LuaManager"); }},
       {"PanelManager", nullptr},
       {"SoundManager", nullptr},
-      {"TimeManager", nullptr},
+      {"TimeManager",
+       [](AppFacade& f) { return Create<scripting::TimerManager>(f, "TimeManager"); }},
       {"MultiNetworkManager", nullptr},
       {"ResourceManager",
        [](AppFacade& f) { return Create<assets::ResourceManager>(f, "ResourceManager"); }},

@@ -1,5 +1,9 @@
 #include "tools/halldev/command_line.h"
 
+#include <pthread.h>
+
+#include <charconv>
+
 #include <algorithm>
 #include <ostream>
 
@@ -40,6 +44,26 @@ void Overview(const std::string& program, const std::vector<Subcommand>& subcomm
 }
 
 }  // namespace
+
+std::uint16_t ParsePort(const std::string& text) {
+  int port = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
+    throw UsageError("--port needs a number from 0 to 65535, not '" + text + "'");
+  return static_cast<std::uint16_t>(port);
+}
+
+StopSignals::StopSignals() {
+  sigemptyset(&signals_);
+  sigaddset(&signals_, SIGINT);
+  sigaddset(&signals_, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+}
+
+void StopSignals::Wait() {
+  int signal = 0;
+  sigwait(&signals_, &signal);
+}
 
 int RunSubcommands(const std::string& program, const std::vector<Subcommand>& subcommands,
                    const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -39,6 +41,21 @@ struct Subcommand {
   std::set<std::string> options;
   // Returns the exit code; throws UsageError for wrong arguments, anything else for failures.
   std::function<int(const Arguments&, std::ostream& out)> run;
+};
+
+// A port number from 0 to 65535; throws UsageError naming the option otherwise.
+std::uint16_t ParsePort(const std::string& text);
+
+// Blocks SIGINT and SIGTERM in this thread and every thread started after it, so that Wait()
+// can take them: construct it before starting any server.
+class StopSignals {
+ public:
+  StopSignals();
+  // Returns once an interrupt or termination request arrives.
+  void Wait();
+
+ private:
+  sigset_t signals_;
 };
 
 // Runs the subcommand named by args[0]. Exit codes: what the subcommand returns, 0 for help,

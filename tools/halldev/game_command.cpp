@@ -1,11 +1,7 @@
 #include "tools/halldev/game_command.h"
 
-#include <charconv>
-#include <csignal>
 #include <mutex>
 #include <ostream>
-
-#include <pthread.h>
 
 #include "engine/log.h"
 #include "net/protocol_profile.h"
@@ -14,14 +10,6 @@
 
 namespace halldev {
 namespace {
-
-std::uint16_t ParsePort(const std::string& text) {
-  int port = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
-    throw UsageError("--port needs a number from 0 to 65535, not '" + text + "'");
-  return static_cast<std::uint16_t>(port);
-}
 
 int RunGame(const Arguments& arguments, std::ostream& out) {
   if (arguments.Positional().size() != 1)
@@ -41,13 +29,7 @@ int RunGame(const Arguments& arguments, std::ostream& out) {
     out << Describe(event) << std::endl;
   };
   engine::Log::AddSink(std::make_shared<engine::StderrSink>());
-
-  // Interrupts are taken by sigwait below, so every thread must leave them blocked.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  StopSignals stop;
 
   GameServer server(std::move(script), options);
   {
@@ -55,8 +37,7 @@ int RunGame(const Arguments& arguments, std::ostream& out) {
     out << "halldev game: serving " << scriptPath << " on " << options.host << " port "
         << server.Port() << std::endl;
   }
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  stop.Wait();
   std::lock_guard lock(outLock);
   out << "halldev game: stopped" << std::endl;
   return 0;

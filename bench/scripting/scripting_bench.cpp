@@ -1,0 +1,173 @@
+// The per-frame costs of the binding mechanism, each against the bare Lua C interface in the same
+// run (the "ratio" counter; lower is better, 1 is no overhead):
+//   BM_DispatchUpdate   "Update" to 1,000 bound tables, looked up by name each frame, against a
+//                       registry-ref / getfield / pcall loop (target <= 1.3)
+//   BM_BoundMethodCall  obj:Method(1) from Lua against a bare lua_CFunction f(obj, 1) (<= 1.5),
+//                       and against one that checks its userdata with luaL_checkudata
+//   BM_HandleMemory     Lua memory of 10,000 handles to engine objects (bytes per handle)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "scripting/bind/area.h"
+#include "scripting/bind/ref.h"
+#include "scripting/bind/state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using scripting::bind::LuaRef;
+using scripting::bind::LuaState;
+using scripting::bind::LuaTable;
+
+struct Tally {
+  int Add(int n) { return total += n; }
+  int total = 0;
+};
+
+scripting::bind::Registry& BenchRegistry() {
+  static auto* registry = [] {
+    scripting::bind::Registry::Global();
+    auto* r = new scripting::bind::Registry();
+    r->Class<Tally>("Tally").Constructor<>().Method("Add", &Tally::Add, {"n"});
+    r->Complete();
+    return r;
+  }();
+  return *registry;
+}
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void BM_DispatchUpdate(benchmark::State& state) {
+  LuaState lua;
+  lua_State* L = lua.L();
+  constexpr int kTables = 1000;
+  lua.Run(R"(
+    tables, count = {}, 0
+    for i = 1, 1000 do tables[i] = { Update = function() count = count + 1 end } end)",
+          "bench");
+  std::vector<LuaTable> bound;
+  std::vector<int> raw;
+  lua_getglobal(L, "tables");
+  for (int i = 1; i <= kTables; ++i) {
+    lua_rawgeti(L, -1, i);
+    bound.emplace_back(LuaRef::FromStack(L, -1));
+    raw.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+  }
+  lua_pop(L, 1);
+  Clock::duration raw_time{}, bound_time{};
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    for (int ref : raw) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+      lua_getfield(L, -1, "Update");
+      if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);
+      lua_pop(L, 1);
+    }
+    const auto b = Clock::now();
+    for (const LuaTable& table : bound) benchmark::DoNotOptimize(table.CallField("Update"));
+    const auto c = Clock::now();
+    raw_time += b - a;
+    bound_time += c - b;
+  }
+  state.counters["raw_us_per_frame"] = Seconds(raw_time) * 1e6 / state.iterations();
+  state.counters["bound_us_per_frame"] = Seconds(bound_time) * 1e6 / state.iterations();
+  state.counters["ratio"] = Seconds(bound_time) / Seconds(raw_time);
+}
+BENCHMARK(BM_DispatchUpdate)->Unit(benchmark::kMicrosecond);
+
+// The bare function trusts its first argument; the checked one tests it the usual hand-written
+// way (luaL_checkudata), as a safe binding without a type tag must.
+int BareAdd(lua_State* L) {
+  auto* tally =
+      static_cast<Tally*>(static_cast<scripting::bind::Handle*>(lua_touserdata(L, 1))->ptr);
+  lua_pushinteger(L, tally->Add(static_cast<int>(luaL_checknumber(L, 2))));
+  return 1;
+}
+
+int CheckedAdd(lua_State* L) {
+  auto* h = static_cast<scripting::bind::Handle*>(luaL_checkudata(L, 1, "bench.Tally"));
+  lua_pushinteger(L, static_cast<Tally*>(h->ptr)->Add(static_cast<int>(luaL_checknumber(L, 2))));
+  return 1;
+}
+
+void BM_BoundMethodCall(benchmark::State& state) {
+  LuaState lua;
+  lua.InstallBindings();
+  BenchRegistry().Install(lua.L());
+  lua_State* L = lua.L();
+  lua_pushcfunction(L, BareAdd);
+  lua_setglobal(L, "bare_add");
+  lua_pushcfunction(L, CheckedAdd);
+  lua_setglobal(L, "checked_add");
+  Tally checked_tally;
+  auto* handle =
+      static_cast<scripting::bind::Handle*>(lua_newuserdata(L, sizeof(scripting::bind::Handle)));
+  handle->ptr = &checked_tally;
+  luaL_newmetatable(L, "bench.Tally");
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, "checked_obj");
+  lua.Run(R"(
+    obj = Tally.New()
+    function bound(n) local o = obj for i = 1, n do o:Add(1) end end
+    function bare(n) local o, f = obj, bare_add for i = 1, n do f(o, 1) end end
+    function checked(n) local o, f = checked_obj, checked_add for i = 1, n do f(o, 1) end end)",
+          "bench");
+  constexpr double kCalls = 100000;
+  Clock::duration bare_time{}, checked_time{}, bound_time{};
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    lua.CallByName("bare", {kCalls});
+    const auto b = Clock::now();
+    lua.CallByName("checked", {kCalls});
+    const auto c = Clock::now();
+    lua.CallByName("bound", {kCalls});
+    const auto d = Clock::now();
+    bare_time += b - a;
+    checked_time += c - b;
+    bound_time += d - c;
+  }
+  const double calls = kCalls * state.iterations();
+  state.counters["bare_ns_per_call"] = Seconds(bare_time) * 1e9 / calls;
+  state.counters["checked_ns_per_call"] = Seconds(checked_time) * 1e9 / calls;
+  state.counters["bound_ns_per_call"] = Seconds(bound_time) * 1e9 / calls;
+  state.counters["ratio"] = Seconds(bound_time) / Seconds(bare_time);
+  state.counters["ratio_to_checked"] = Seconds(bound_time) / Seconds(checked_time);
+}
+BENCHMARK(BM_BoundMethodCall)->Unit(benchmark::kMillisecond);
+
+class Plain : public engine::Behaviour {};
+
+void BM_HandleMemory(benchmark::State& state) {
+  constexpr int kHandles = 10000;
+  std::vector<engine::SceneObject*> objects;
+  for (int i = 0; i < kHandles; ++i) objects.push_back(engine::SceneObject::Create("object"));
+  double bytes_per_handle = 0;
+  for (auto _ : state) {
+    LuaState lua;
+    lua.InstallBindings();
+    lua_State* L = lua.L();
+    lua_createtable(L, kHandles, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    const int before = lua_gc(L, LUA_GCCOUNT, 0) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+    for (int i = 0; i < kHandles; ++i) {
+      scripting::bind::Push(L, objects[i]);
+      lua_rawseti(L, -2, i + 1);
+    }
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    const int after = lua_gc(L, LUA_GCCOUNT, 0) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+    bytes_per_handle = static_cast<double>(after - before) / kHandles;
+  }
+  state.counters["lua_bytes_per_handle"] = bytes_per_handle;
+  state.counters["handles"] = kHandles;
+  for (auto* object : objects) engine::World::Get().Destroy(object);
+}
+BENCHMARK(BM_HandleMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <typeindex>
+
+#include "engine/object.h"
+#include "scripting/bind/class_info.h"
+#include "scripting/bind/lua_api.h"
+
+// The userdata behind every bound instance. All start with a Handle, whose magic number tells
+// them from other libraries' userdata and whose class pointer is the type tag that overload
+// selection checks.
+namespace scripting::bind {
+
+inline constexpr uint32_t kHandleMagic = 0x4853'4c48;  // "HSLH"
+
+struct Handle {
+  uint32_t magic = kHandleMagic;
+  ClassKind kind;
+  const ClassInfo* cls;
+  void* ptr;  // the instance as a pointer to cls's C++ type
+};
+
+// An engine object, held weakly: alive only while the object exists and is not destroyed.
+struct ObjectHandle : Handle {
+  engine::Object* object;
+  std::weak_ptr<engine::Object> weak;
+};
+
+// A shared object: the handle keeps it alive.
+struct SharedHandle : Handle {
+  std::shared_ptr<void> keep;
+};
+
+// A copied value stored right after the header.
+struct ValueHandle : Handle {};
+
+// Our handle at a stack slot, or nullptr for anything else.
+// (lua_objlen is 0 for light userdata, so two calls tell a full userdata big enough to read.)
+inline Handle* ToHandle(lua_State* L, int index) {
+  auto* h = static_cast<Handle*>(lua_touserdata(L, index));
+  if (!h || lua_objlen(L, index) < sizeof(Handle) || h->magic != kHandleMagic) return nullptr;
+  return h;
+}
+
+inline bool HandleAlive(const Handle* h) {
+  if (h->kind != ClassKind::Object) return h->ptr != nullptr;
+  auto* o = static_cast<const ObjectHandle*>(h);
+  return !o->weak.expired() && !o->object->destroyed();
+}
+
+// The instance at a stack slot as a pointer to `cls`'s type: nullptr when the slot holds no
+// handle, a handle of an unrelated class, or a destroyed object.
+inline void* HandleTarget(lua_State* L, int index, const ClassInfo* cls) {
+  Handle* h = ToHandle(L, index);
+  if (!h || !cls || !h->cls->IsA(cls) || !HandleAlive(h)) return nullptr;
+  return h->cls == cls ? h->ptr : h->cls->CastTo(h->ptr, cls);
+}
+
+// Whether the slot holds a handle of `cls` (or a class derived from it), alive or not.
+inline bool IsHandleOf(lua_State* L, int index, const ClassInfo* cls) {
+  Handle* h = ToHandle(L, index);
+  return h && cls && h->cls->IsA(cls);
+}
+
+// The bound class of the object's dynamic type, or `fallback` when that type is not bound.
+const ClassInfo* DynamicClass(std::type_index dynamic, const ClassInfo* fallback);
+
+// Pushes the handle of an engine object (one handle per live object and state), or nil.
+// `static_cls` is the class of the pointer's static type.
+void PushObject(lua_State* L, engine::Object* object, const ClassInfo* static_cls);
+// Pushes the handle of a shared object (the same handle while Lua holds it), or nil.
+void PushShared(lua_State* L, std::shared_ptr<void> keep, void* ptr, const ClassInfo* cls);
+// Pushes a new value handle; returns the storage for the value, to be constructed in place.
+void* PushValueStorage(lua_State* L, const ClassInfo* cls);
+
+// Raises the Lua error for a class that is used but was never registered.
+[[noreturn]] void RaiseUnbound(lua_State* L, const char* cpp_type);
+
+}  // namespace scripting::bind

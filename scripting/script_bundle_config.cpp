@@ -1,0 +1,42 @@
+#include "scripting/script_bundle_config.h"
+
+#include <algorithm>
+
+#include "assets/resource_manager.h"
+#include "core/facade.h"
+#include "engine/bundle/text_asset.h"
+#include "engine/log.h"
+
+namespace scripting {
+namespace {
+
+assets::ResourceManager* Resources() {
+  return core::AppFacade::Instance().GetManager<assets::ResourceManager>("ResourceManager");
+}
+
+}  // namespace
+
+std::optional<std::string> ResourceManagerBundleConfig::Load(const std::string& space) {
+  assets::ResourceManager* resources = Resources();
+  if (!resources) return std::nullopt;
+  std::string bundle = space + "_config";
+  std::transform(bundle.begin(), bundle.end(), bundle.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  auto asset =
+      resources->LoadAssetNow(engine::AssetKind::Text, space, bundle, space + "LuaBundleConfig");
+  auto* text = dynamic_cast<engine::TextAsset*>(asset.get());
+  if (!text) return std::nullopt;
+  return std::string(text->text());
+}
+
+void ResourceManagerBundleConfig::Release(const std::string& space) {
+  assets::ResourceManager* resources = Resources();
+  if (!resources) return;
+  try {
+    resources->UnloadAssetBundle(space, "config", true);
+  } catch (const std::exception& e) {
+    engine::Log::Warning("the script bundle list of " + space + " was not released: " + e.what());
+  }
+}
+
+}  // namespace scripting

@@ -1,0 +1,61 @@
+#include "tools/halldev/update_server.h"
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace halldev {
+
+UpdateServer::UpdateServer(std::filesystem::path root, Options options)
+    : root_(std::move(root)),
+      options_(std::move(options)),
+      server_(std::make_unique<httplib::Server>()) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root_, ec))
+    throw std::runtime_error("the update tree " + root_.string() + " is not a folder");
+  // The mount refuses paths that climb out of the tree.
+  if (!server_->set_mount_point("/", root_.string()))
+    throw std::runtime_error("cannot serve " + root_.string());
+  server_->Get("/AppInit.txt", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_content(DefaultConfiguration(), "text/plain");
+  });
+  server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    if (!options_.onRequest) return;
+    std::string target = request.path;
+    if (!request.params.empty()) {
+      char separator = '?';
+      for (auto& [key, value] : request.params) {
+        target += separator + key + "=" + value;
+        separator = '&';
+      }
+    }
+    options_.onRequest(request.method + " " + target + " " + std::to_string(response.status));
+  });
+  const int port = options_.port == 0
+                       ? server_->bind_to_any_port(options_.host)
+                       : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  if (port <= 0)
+    throw std::runtime_error("cannot listen on " + options_.host + " port " +
+                             std::to_string(options_.port));
+  port_ = static_cast<std::uint16_t>(port);
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+UpdateServer::~UpdateServer() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string UpdateServer::BaseUrl() const {
+  const bool ipv6 = options_.host.find(':') != std::string::npos;
+  return "http://" + (ipv6 ? "[" + options_.host + "]" : options_.host) + ":" +
+         std::to_string(port_);
+}
+
+std::string UpdateServer::DefaultConfiguration() const {
+  return nlohmann::json{{"openUpdateAndroid", "1"}, {"webUrl", BaseUrl()}, {"mode", "Debug"}}
+      .dump();
+}
+
+}  // namespace halldev
