@@ -7,8 +7,10 @@
 namespace engine {
 
 World& World::Get() {
-  static World world;
-  return world;
+  // Never destroyed: components and Lua references may still reach the world while other
+  // static objects are torn down at exit.
+  static World* world = new World();
+  return *world;
 }
 
 World::World() : scheduler_(clock_) {}
