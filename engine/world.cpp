@@ -7,13 +7,18 @@
 namespace engine {
 
 World& World::Get() {
-  // Never destroyed: components and Lua references may still reach the world while other
-  // static objects are torn down at exit.
-  static World* world = new World();
-  return *world;
+  static World world;
+  return world;
 }
 
 World::World() : scheduler_(clock_) {}
+
+World::~World() {
+  // Objects go first, while every other member is intact: their destructors (a Lua host
+  // closing its state, say) may still call back into the world.
+  auto objects = std::move(objects_);
+  objects.clear();
+}
 
 SceneObject* World::Adopt(std::shared_ptr<SceneObject> object, Transform* parent) {
   SceneObject* raw = object.get();

@@ -58,6 +58,7 @@ class World {
   friend class Behaviour;
   friend class Loop;
   World();
+  ~World();
 
   SceneObject* Adopt(std::shared_ptr<SceneObject> object, Transform* parent);
   void AddRoot(SceneObject* object);
