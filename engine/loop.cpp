@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/physics/physics.h"
+#include "engine/physics/pointer_events.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -25,12 +27,14 @@ void Loop::Step(double delta_seconds) {
     clock.fixed_time_ += clock.fixed_delta_time_;
     clock.in_fixed_step_ = true;
     world_.RunFixedStep();
+    Physics::Get().RunFixedStep();  // contacts after the bodies moved in their fixed steps
     world_.scheduler_.RunFixedStep();
     clock.in_fixed_step_ = false;
     ++steps;
   }
   if (steps == kMaxFixedStepsPerFrame) clock.fixed_accumulator_ = 0;  // do not spiral behind
 
+  PointerEvents::Get().RunFrame();  // pointer events before the frame hooks that read them
   world_.RunFrame();
   world_.scheduler_.RunFrame();
   world_.RunLateFrame();

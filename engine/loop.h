@@ -6,7 +6,8 @@ namespace engine {
 
 class World;
 
-// Drives frames. Per frame: time; the fixed steps that are due; first-frame and frame hooks;
+// Drives frames. Per frame: time; the fixed steps that are due (each: fixed-step hooks, then
+// contacts, then fixed-step routines); pointer events; first-frame and frame hooks;
 // routines and repeating invocations; late-frame hooks; GUI hooks; render; end-of-frame
 // routines; deferred destroys.
 class Loop {

@@ -22,6 +22,8 @@ class UpdateServer {
   struct Options {
     std::string host = "127.0.0.1";
     std::uint16_t port = 0;  // 0: any free port
+    // The "loader" value of the generated configuration (the demo names its game server there).
+    std::string loader;
     // Called on a server thread for every request: method, path with query, status.
     std::function<void(const std::string&)> onRequest;
   };

@@ -1,0 +1,123 @@
+// Script-visible classes of the Lua-bound behaviours, and of the engine's physics pieces that
+// their events hand to the scripts (colliders, bodies, collision records) plus the camera.
+#include <optional>
+
+#include "engine/physics/camera.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/contacts.h"
+#include "scripting/behaviours/event_behaviours.h"
+#include "scripting/behaviours/function_behaviours.h"
+#include "scripting/behaviours/lua_behaviour.h"
+#include "scripting/bind/area.h"
+
+namespace {
+
+using namespace scripting;
+using namespace scripting::bind;
+
+constexpr const char* kEngine = "Engine";
+
+// Both table-binding kinds offer Initialize(table); without a table (or with nil) it runs the
+// creation hook.
+template <class T>
+void BindInitialize(ClassBuilder<T> builder) {
+  builder.Method(
+      "Initialize",
+      [](T& self, std::optional<LuaTable> table) { self.Initialize(table.value_or(LuaTable())); },
+      {"table"});
+}
+
+template <class Record>
+void BindCollisionRecord(Registry& registry, const char* name) {
+  registry.Class<Record>(name, kEngine)
+      .Property("collider", [](const Record& r) { return r.collider.get(); })
+      .Property("rigidbody", [](const Record& r) { return r.rigidbody.get(); })
+      .Property("sceneObject",
+                [](const Record& r) { return r.collider ? r.collider->scene_object() : nullptr; })
+      .Doc("What one side of a collision learns about the other side.");
+}
+
+void BindPhysics(Registry& registry) {
+  registry.Class<engine::ColliderBase, engine::Behaviour>("ColliderBase", kEngine)
+      .Field("isTrigger", &engine::ColliderBase::is_trigger);
+  registry.Class<engine::Collider, engine::ColliderBase>("Collider", kEngine)
+      .Property("attachedRigidbody", &engine::Collider::attached_body);
+  registry.Class<engine::Collider2D, engine::ColliderBase>("Collider2D", kEngine)
+      .Property("attachedRigidbody", &engine::Collider2D::attached_body);
+  registry.Class<engine::BoxCollider, engine::Collider>("BoxCollider", kEngine)
+      .Addable()
+      .Field("center", &engine::BoxCollider::center)
+      .Field("size", &engine::BoxCollider::size);
+  registry.Class<engine::SphereCollider, engine::Collider>("SphereCollider", kEngine)
+      .Addable()
+      .Field("center", &engine::SphereCollider::center)
+      .Field("radius", &engine::SphereCollider::radius);
+  registry.Class<engine::BoxCollider2D, engine::Collider2D>("BoxCollider2D", kEngine)
+      .Addable()
+      .Field("offset", &engine::BoxCollider2D::offset)
+      .Field("size", &engine::BoxCollider2D::size);
+  registry.Class<engine::CircleCollider2D, engine::Collider2D>("CircleCollider2D", kEngine)
+      .Addable()
+      .Field("offset", &engine::CircleCollider2D::offset)
+      .Field("radius", &engine::CircleCollider2D::radius);
+  registry.Class<engine::Rigidbody, engine::Component>("Rigidbody", kEngine).Addable();
+  registry.Class<engine::Rigidbody2D, engine::Component>("Rigidbody2D", kEngine).Addable();
+  BindCollisionRecord<engine::Collision>(registry, "Collision");
+  BindCollisionRecord<engine::Collision2D>(registry, "Collision2D");
+  registry.Class<engine::Camera, engine::Behaviour>("Camera", kEngine)
+      .Addable()
+      .Field("orthographic", &engine::Camera::orthographic)
+      .Field("orthographicSize", &engine::Camera::orthographic_size)
+      .Field("fieldOfView", &engine::Camera::field_of_view)
+      .Field("nearClipPlane", &engine::Camera::near_clip)
+      .Field("farClipPlane", &engine::Camera::far_clip)
+      .Field("depth", &engine::Camera::depth)
+      .Field("cullingMask", &engine::Camera::culling_mask);
+}
+
+}  // namespace
+
+HALLSHELL_BINDINGS(scripting_behaviours) {
+  BindPhysics(registry);
+
+  registry.Class<LuaBehaviour, core::View>("LuaBehaviour")
+      .Addable()
+      .Field("luaScript", &LuaBehaviour::luaScript)
+      .Field("luafile", &LuaBehaviour::luafile)
+      .Doc("Calls the functions of its Lua table by event name (\"Awake\", \"Update\", ...).");
+  BindInitialize(registry.Class<LuaScriptBehaviour, LuaBehaviour>("LuaScriptBehaviour")
+                     .Addable()
+                     .Doc("Asks ObjectBase(luafile) for its table when created."));
+  BindInitialize(registry.Class<LuaObjectBehaviour, LuaBehaviour>("LuaObjectBehaviour")
+                     .Addable()
+                     .Doc("Asks ObjectBase(luafile) for its table when created."));
+  registry.Class<LuaMouseBehaviour, LuaScriptBehaviour>("LuaMouseBehaviour")
+      .Addable()
+      .Doc(
+          "Adds OnMouseDown, OnMouseDrag, OnMouseEnter, OnMouseExit, OnMouseOver, OnMouseUp and "
+          "OnMouseUpAsButton for the object's collider.");
+  registry.Class<LuaTriggerBehaviour, LuaScriptBehaviour>("LuaTriggerBehaviour")
+      .Addable()
+      .Doc("Adds OnTriggerEnter/Stay/Exit(other) and the same ending in 2D.");
+  registry.Class<LuaCollisionBehaviour, LuaScriptBehaviour>("LuaCollisionBehaviour")
+      .Addable()
+      .Doc("Adds OnCollisionEnter/Stay/Exit(collision) and the same ending in 2D.");
+  registry.Class<LuaAnimatorBehaviour, LuaScriptBehaviour>("LuaAnimatorBehaviour")
+      .Addable()
+      .Doc(
+          "Calls CallBack(object, value) for the animation events CallBack, CallBackString, "
+          "CallBackInt, CallBackFloat and CallBackObject.");
+
+  registry.Class<CallLuaFunctionUpdate, engine::Behaviour>("CallLuaFunctionUpdate")
+      .Addable()
+      .Field("updateCallBack", &CallLuaFunctionUpdate::updateCallBack)
+      .Doc("Calls updateCallBack() every frame.");
+  using TriggerCallBack = ColliderTriggerEventLuaCallBack;
+  registry.Class<TriggerCallBack, engine::Behaviour>("ColliderTriggerEventLuaCallBack")
+      .Addable()
+      .Field("TriggerEnterCallback", &TriggerCallBack::TriggerEnterCallback)
+      .Field("TriggerExitCallback", &TriggerCallBack::TriggerExitCallback)
+      .Field("TriggerStayCallback", &TriggerCallBack::TriggerStayCallback)
+      .Field("TriggerController", &TriggerCallBack::TriggerController)
+      .Doc("Calls the Trigger...Callback(object, other, TriggerController) for 3D triggers.");
+}
