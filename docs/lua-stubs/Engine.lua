@@ -290,3 +290,65 @@ Engine.Application = {}
 
 function Engine.Application.Quit() end
 
+---@class Engine.ColliderBase : Engine.Behaviour
+---@field isTrigger boolean
+Engine.ColliderBase = {}
+
+---@class Engine.Collider : Engine.ColliderBase
+---@field attachedRigidbody Engine.Rigidbody|nil @read-only
+Engine.Collider = {}
+
+---@class Engine.Collider2D : Engine.ColliderBase
+---@field attachedRigidbody Engine.Rigidbody2D|nil @read-only
+Engine.Collider2D = {}
+
+---@class Engine.BoxCollider : Engine.Collider
+---@field center Engine.Vector3
+---@field size Engine.Vector3
+Engine.BoxCollider = {}
+
+---@class Engine.SphereCollider : Engine.Collider
+---@field center Engine.Vector3
+---@field radius number
+Engine.SphereCollider = {}
+
+---@class Engine.BoxCollider2D : Engine.Collider2D
+---@field offset Engine.Vector2
+---@field size Engine.Vector2
+Engine.BoxCollider2D = {}
+
+---@class Engine.CircleCollider2D : Engine.Collider2D
+---@field offset Engine.Vector2
+---@field radius number
+Engine.CircleCollider2D = {}
+
+---@class Engine.Rigidbody : Engine.Component
+Engine.Rigidbody = {}
+
+---@class Engine.Rigidbody2D : Engine.Component
+Engine.Rigidbody2D = {}
+
+--- What one side of a collision learns about the other side.
+---@class Engine.Collision
+---@field collider Engine.Collider|nil @read-only
+---@field rigidbody Engine.Rigidbody|nil @read-only
+---@field sceneObject Engine.SceneObject|nil @read-only
+Engine.Collision = {}
+
+--- What one side of a collision learns about the other side.
+---@class Engine.Collision2D
+---@field collider Engine.Collider2D|nil @read-only
+---@field rigidbody Engine.Rigidbody2D|nil @read-only
+---@field sceneObject Engine.SceneObject|nil @read-only
+Engine.Collision2D = {}
+
+---@class Engine.Camera : Engine.Behaviour
+---@field orthographic boolean
+---@field orthographicSize number
+---@field fieldOfView number
+---@field nearClipPlane number
+---@field farClipPlane number
+---@field depth number
+---@field cullingMask integer
+Engine.Camera = {}
+

@@ -345,3 +345,52 @@ function LuaHelper.OnCallLuaFunc(data, func) end
 ---@param func function|nil
 function LuaHelper.OnJsonCallFunc(data, func) end
 
+--- Calls the functions of its Lua table by event name ("Awake", "Update", ...).
+---@class LuaBehaviour : View
+---@field luaScript table|nil
+---@field luafile string
+LuaBehaviour = {}
+
+--- Asks ObjectBase(luafile) for its table when created.
+---@class LuaScriptBehaviour : LuaBehaviour
+LuaScriptBehaviour = {}
+
+---@param table? table|nil|nil
+function LuaScriptBehaviour:Initialize(table) end
+
+--- Asks ObjectBase(luafile) for its table when created.
+---@class LuaObjectBehaviour : LuaBehaviour
+LuaObjectBehaviour = {}
+
+---@param table? table|nil|nil
+function LuaObjectBehaviour:Initialize(table) end
+
+--- Adds OnMouseDown, OnMouseDrag, OnMouseEnter, OnMouseExit, OnMouseOver, OnMouseUp and OnMouseUpAsButton for the object's collider.
+---@class LuaMouseBehaviour : LuaScriptBehaviour
+LuaMouseBehaviour = {}
+
+--- Adds OnTriggerEnter/Stay/Exit(other) and the same ending in 2D.
+---@class LuaTriggerBehaviour : LuaScriptBehaviour
+LuaTriggerBehaviour = {}
+
+--- Adds OnCollisionEnter/Stay/Exit(collision) and the same ending in 2D.
+---@class LuaCollisionBehaviour : LuaScriptBehaviour
+LuaCollisionBehaviour = {}
+
+--- Calls CallBack(object, value) for the animation events CallBack, CallBackString, CallBackInt, CallBackFloat and CallBackObject.
+---@class LuaAnimatorBehaviour : LuaScriptBehaviour
+LuaAnimatorBehaviour = {}
+
+--- Calls updateCallBack() every frame.
+---@class CallLuaFunctionUpdate : Engine.Behaviour
+---@field updateCallBack function|nil
+CallLuaFunctionUpdate = {}
+
+--- Calls the Trigger...Callback(object, other, TriggerController) for 3D triggers.
+---@class ColliderTriggerEventLuaCallBack : Engine.Behaviour
+---@field TriggerEnterCallback function|nil
+---@field TriggerExitCallback function|nil
+---@field TriggerStayCallback function|nil
+---@field TriggerController boolean
+ColliderTriggerEventLuaCallBack = {}
+
