@@ -54,8 +54,9 @@ std::string UpdateServer::BaseUrl() const {
 }
 
 std::string UpdateServer::DefaultConfiguration() const {
-  return nlohmann::json{{"openUpdateAndroid", "1"}, {"webUrl", BaseUrl()}, {"mode", "Debug"}}
-      .dump();
+  nlohmann::json document{{"openUpdateAndroid", "1"}, {"webUrl", BaseUrl()}, {"mode", "Debug"}};
+  if (!options_.loader.empty()) document["loader"] = options_.loader;
+  return document.dump();
 }
 
 }  // namespace halldev
