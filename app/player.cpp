@@ -21,7 +21,9 @@ void OnStopSignal(int) {
   g_stop = 1;
 }
 
-void ApplyOptions(const PlayerOptions& options) {
+}  // namespace
+
+void ConfigurePlayer(const PlayerOptions& options) {
   auto& paths = engine::Paths::Get();
   if (!options.data_folder.empty()) {
     const std::string data = std::filesystem::absolute(options.data_folder).string();
@@ -38,8 +40,6 @@ void ApplyOptions(const PlayerOptions& options) {
   engine::Prefs::Get().Open(paths.persistent_folder() + "/prefs.json");
 }
 
-}  // namespace
-
 int RunPlayer(const PlayerOptions& options) {
   engine::Log::AddSink(std::make_shared<engine::StderrSink>());
   if (!options.log_file.empty()) {
@@ -50,7 +50,7 @@ int RunPlayer(const PlayerOptions& options) {
       return 1;
     }
   }
-  ApplyOptions(options);
+  ConfigurePlayer(options);
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
 

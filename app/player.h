@@ -4,8 +4,11 @@
 
 namespace app {
 
-// Sets up the engine from the options, builds the first scene and runs frames until the limit,
-// a quit request or a stop signal. Returns the process exit code.
+// Points the engine's folders, device, settings and store at what the options say.
+void ConfigurePlayer(const PlayerOptions& options);
+
+// Configures the player, builds the first scene and runs frames until the limit, a quit
+// request or a stop signal. Returns the process exit code.
 int RunPlayer(const PlayerOptions& options);
 
 }  // namespace app
