@@ -28,7 +28,8 @@ bool ParseNumber(const std::string& text, Number& out) {
 std::string UsageText() {
   return R"(usage: hallshell [options]
   --data DIR          writable storage; the game spaces live in DIR/trq/ (default: the user's data folder)
-  --shipped DIR       folder of the content shipped with the application (default: DATA/StreamingAssets)
+  --shipped PATH      the content shipped with the application: a folder (default:
+                      DATA/StreamingAssets), or on android the package file (hallpack --package)
   --server URL        base location of the update server (default: http://127.0.0.1:8765)
   --platform NAME     platform to simulate: desktop, android or ios (default: desktop)
   --fps N             frame rate of the player (default: 30)

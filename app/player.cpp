@@ -31,9 +31,13 @@ void ConfigurePlayer(const PlayerOptions& options) {
     paths.set_persistent_folder(data);
     paths.set_shipped_content_folder(data + "/StreamingAssets");
   }
-  if (!options.shipped_content_folder.empty())
-    paths.set_shipped_content_folder(
-        std::filesystem::absolute(options.shipped_content_folder).string());
+  if (!options.shipped_content_folder.empty()) {
+    const std::string shipped = std::filesystem::absolute(options.shipped_content_folder).string();
+    paths.set_shipped_content_folder(shipped);
+    // On a phone the application data folder is the installed package itself, which holds the
+    // shipped content under assets/.
+    if (engine::Device::IsPhone(options.platform)) paths.set_data_folder(shipped);
+  }
   engine::Device::Get().set_platform(options.platform);
   engine::Device::Get().set_target_frame_rate(options.frame_rate);
   if (!options.update_server.empty()) core::AppConst::SetUpdateServer(options.update_server);

@@ -1,5 +1,11 @@
 #include "core/game_manager.h"
 
+#include <filesystem>
+
+#include "assets/resource_manager.h"
+#include "content/content_flow.h"
+#include "content/remote_config.h"
+#include "content/update_rules.h"
 #include "core/app_const.h"
 #include "core/facade.h"
 #include "core/util.h"
@@ -9,7 +15,13 @@
 
 namespace core {
 
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
 void GameManager::OnCreate() {
+  content_ = std::make_unique<content::ContentFlow>(
+      *this, std::make_unique<content::DigestRules>(),
+      [this](const std::string& space) { OnResourceInited(space); });
   if (engine::Device::Get().reachability() == engine::Reachability::NotReachable) {
     isNetwork = false;
     engine::Log::Error("网络不可用状态");
@@ -28,21 +40,33 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Initialize() {
-  if (AppConst::UpdateMode) {
-    engine::Log::Info(
-        "remote configuration is not part of this build; checking the lobby's content");
-  }
-  CheckExtractResource(kLobby);
+  if (AppConst::UpdateMode)
+    StartRoutine(content::OnConfig([this] { CheckExtractResource(kLobby); }));
+  else
+    CheckExtractResource(kLobby);
 }
 
 void GameManager::CheckExtractResource(const std::string& space) {
-  engine::Log::Info("content update is not part of this build; " + space +
-                    " is used as it stands in the data path");
-  OnResourceInited(space);
+  content_->CheckExtractResource(space);
 }
 
 void GameManager::OnResourceInited(const std::string& space) {
-  OnInitialize(space);
+  const std::string local_list = Util::DataPath() + space + "/" + space + ".txt";
+  if (AppConst::DebugMode && !std::filesystem::exists(local_list)) {
+    OnInitialize(space);
+    return;
+  }
+  auto done = [self = engine::Ref<GameManager>(this), space] {
+    if (GameManager* game = self.get()) game->OnInitialize(space);
+  };
+  auto* resources = AppFacade::Instance().GetManager<assets::ResourceManager>("ResourceManager");
+  if (!resources) {
+    engine::Log::Info("no ResourceManager is registered; the bundle manifest of " + space +
+                      " is not loaded");
+    done();
+    return;
+  }
+  resources->Initialize(space, done);
 }
 
 void GameManager::OnInitialize(const std::string& space) {

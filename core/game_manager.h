@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/base.h"
+
+namespace content {
+class ContentFlow;
+}
 
 namespace core {
 
@@ -11,6 +15,9 @@ namespace core {
 // starts the lobby's content flow, joins the start rendezvous and makes the per-frame call.
 class GameManager : public Manager {
  public:
+  GameManager();
+  ~GameManager() override;
+
   // Class-wide state shared by every user.
   static inline bool isNetwork = true;
   static inline bool flag = false;
@@ -28,7 +35,9 @@ class GameManager : public Manager {
   // The per-frame script call "InitGame"."update".
   void Update();
 
-  // Keeps or copies the space's shipped content, then checks it against the update server.
+  // Keeps or copies the space's shipped content, then brings it up to the update server's state
+  // (every listed file checked against its digest); ends in OnResourceInited or in
+  // "UpdateMessage" 5.
   void CheckExtractResource(const std::string& space);
   // The space's content is ready: loads its bundle manifest, then joins the rendezvous.
   void OnResourceInited(const std::string& space);
@@ -38,7 +47,8 @@ class GameManager : public Manager {
   void OnFrame() override { Update(); }
   void OnDestroy() override;
 
-  std::vector<std::string> downloadFiles;
+ private:
+  std::unique_ptr<content::ContentFlow> content_;
 };
 
 }  // namespace core

@@ -1,6 +1,8 @@
 #include "core/startup_command.h"
 
 #include "assets/resource_manager.h"
+#include "content/lua_game_manager.h"
+#include "content/thread_manager.h"
 
 #include "core/app_const.h"
 #include "core/facade.h"
@@ -30,9 +32,11 @@ const std::vector<ManagerEntry>& ManagerRegistry() {
       {"MultiNetworkManager", nullptr},
       {"ResourceManager",
        [](AppFacade& f) { return Create<assets::ResourceManager>(f, "ResourceManager"); }},
-      {"ThreadManager", nullptr},
+      {"ThreadManager",
+       [](AppFacade& f) { return Create<content::ThreadManager>(f, "ThreadManager"); }},
       {"ObjectPoolManager", nullptr},
-      {"LuaGameManager", nullptr},
+      {"LuaGameManager",
+       [](AppFacade& f) { return Create<content::LuaGameManager>(f, "LuaGameManager"); }},
       {"GameManager", [](AppFacade& f) { return Create<GameManager>(f, "GameManager"); }},
       {"PlatformManager", nullptr},
       {"HTTPSManager", nullptr},

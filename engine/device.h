@@ -20,7 +20,8 @@ class Device {
 
   Platform platform() const { return platform_; }
   void set_platform(Platform platform) { platform_ = platform; }
-  bool is_mobile() const { return platform_ == Platform::Android || platform_ == Platform::IOS; }
+  bool is_mobile() const { return IsPhone(platform_); }
+  static bool IsPhone(Platform p) { return p == Platform::Android || p == Platform::IOS; }
   bool is_editor() const { return platform_ == Platform::Editor; }
 
   // A stable identifier of this device (the machine id where there is one).

@@ -28,6 +28,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
       progress = [&out](std::string_view line) { out << line << '\n' << std::flush; };
     const PackedSpace packed = PackSpace(source, options.version, progress);
     if (options.shipped) WriteSpaceFolder(packed, *options.shipped);
+    if (options.package) WritePackage(*options.shipped, *options.package);
     if (options.server)
       for (const std::string& platform : options.platforms)
         WriteSpaceFolder(packed, *options.server / platform);

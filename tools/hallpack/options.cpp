@@ -30,6 +30,8 @@ std::string UsageText() {
          "  SOURCE           the space's source folder; its name is the space's name\n"
          "  --version V      the content version written in the file list (like 1.0)\n"
          "  --shipped DIR    lay out the shipped-content tree: DIR/<space>/\n"
+         "  --package FILE   then write everything in the --shipped folder as an\n"
+         "                   application package: FILE, a zip holding it under assets/\n"
          "  --server DIR     lay out the update-server tree: DIR/<platform>/<space>/\n"
          "  --platform P     a platform folder of the server tree, Android or iOS; may be\n"
          "                   given more than once (default: both)\n"
@@ -59,6 +61,8 @@ Options ParseOptions(std::span<const std::string> args) {
                          options.version + "'");
     } else if (arg == "--shipped") {
       options.shipped = value();
+    } else if (arg == "--package") {
+      options.package = value();
     } else if (arg == "--server") {
       options.server = value();
     } else if (arg == "--space") {
@@ -85,6 +89,7 @@ Options ParseOptions(std::span<const std::string> args) {
   if (options.version.empty()) throw UsageError("missing option '--version'");
   if (!options.shipped && !options.server)
     throw UsageError("missing option '--shipped' or '--server'");
+  if (options.package && !options.shipped) throw UsageError("option '--package' needs '--shipped'");
   if (!options.platforms.empty() && !options.server)
     throw UsageError("option '--platform' needs '--server'");
   if (options.platforms.empty())

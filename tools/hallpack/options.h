@@ -20,6 +20,8 @@ struct Options {
   std::string space;                             // default: the source folder's name
   std::string version;                           // the content version of the file list
   std::optional<std::filesystem::path> shipped;  // lay out <shipped>/<space>/
+  // Also write the whole shipped tree as an application package: a zip with it under assets/.
+  std::optional<std::filesystem::path> package;
   std::optional<std::filesystem::path> server;   // lay out <server>/<platform>/<space>/
   std::vector<std::string> platforms;            // for the server tree; default Android, iOS
   bool quiet = false;

@@ -1,9 +1,13 @@
 #include "tools/hallpack/tree_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
+#include "engine/bundle/bundle_format.h"
 #include "engine/bundle/file_io.h"
 #include "engine/bundle/safe_path.h"
+#include "engine/bundle/zip_writer.h"
 
 namespace hallpack {
 namespace fs = std::filesystem;
@@ -25,6 +29,18 @@ void WriteSpaceFolder(const PackedSpace& space, const fs::path& parent) {
   if (fs::exists(target)) fs::rename(target, old);
   fs::rename(staging, target);
   fs::remove_all(old);
+}
+
+void WritePackage(const std::filesystem::path& shipped, const std::filesystem::path& package) {
+  std::vector<std::filesystem::path> files;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(shipped))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  engine::ZipWriter zip;
+  for (const auto& file : files)
+    zip.Add("assets/" + std::filesystem::relative(file, shipped).generic_string(),
+            engine::ReadWholeFile(file, engine::kMaxBundleBytes), true);
+  engine::WriteFileAtomically(package, zip.Finish());
 }
 
 }  // namespace hallpack

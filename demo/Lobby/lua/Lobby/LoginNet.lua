@@ -28,7 +28,8 @@ function LoginNet.Receive(cmd)
   local main, sub = cmd:getMainCmd(), cmd:getSubCmd()
   if main == MDM_LOGON and sub == SUB_LOGON_SUCCESS then
     local userId = cmd:readint()
-    local welcome = cmd:readstring(32)
+    -- A text field keeps its zero fill; cut it at the first zero byte.
+    local welcome = cmd:readstring(32):gsub("%z.*$", "")
     Util.Log("LoginNet: login reply " .. main .. "," .. sub .. " user " .. userId .. ": " .. welcome)
     -- Logged in: bring the card game's space up to date, then start it.
     SpaceInstaller.Install("Poker")

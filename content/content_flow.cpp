@@ -1,0 +1,337 @@
+#include "content/content_flow.h"
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "content/download_tracker.h"
+#include "content/file_list.h"
+#include "content/space_locations.h"
+#include "content/update_rules.h"
+#include "content/update_settings.h"
+#include "core/app_const.h"
+#include "core/util.h"
+#include "engine/bundle/file_io.h"
+#include "engine/bundle/safe_path.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/web/web_request.h"
+#include "engine/world.h"
+
+namespace fs = std::filesystem;
+
+namespace content {
+namespace {
+
+constexpr std::uint64_t kMaxListBytes = 64ull << 20;
+
+// The spaces with a run in progress: a second request for one of them is refused, so two runs
+// never empty or write the same folder at once.
+std::set<std::string>& ActiveSpaces() {
+  static std::set<std::string> spaces;
+  return spaces;
+}
+
+class ActiveSpace {
+ public:
+  explicit ActiveSpace(std::string space) : space_(std::move(space)) {
+    ActiveSpaces().insert(space_);
+  }
+  ~ActiveSpace() { ActiveSpaces().erase(space_); }
+  ActiveSpace(const ActiveSpace&) = delete;
+  ActiveSpace& operator=(const ActiveSpace&) = delete;
+
+ private:
+  std::string space_;
+};
+
+// Runs a step that may throw; its error text (which names the paths involved) or empty.
+template <class Step>
+std::string Attempt(Step&& step) {
+  try {
+    step();
+    return {};
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string ReadText(const std::string& path) {
+  const auto bytes = engine::ReadWholeFile(path, kMaxListBytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool IsAndroid() {
+  return engine::Device::Get().platform() == engine::Platform::Android;
+}
+
+double Now() {
+  return engine::World::Get().clock().time();
+}
+
+}  // namespace
+
+struct ContentFlow::RunResult {
+  bool failed = false;
+  bool aborted = false;
+  std::string failed_file;
+
+  void Fail(std::string file, const std::string& why) {
+    if (!why.empty()) engine::Log::Error(why);
+    failed = true;
+    failed_file = std::move(file);
+  }
+};
+
+void ReportUpdateFailed(const std::string& file) {
+  engine::Log::Error("更新失败!>" + file);
+  SendUpdateMessage({5});
+}
+
+ContentFlow::ContentFlow(engine::Behaviour& runner, std::unique_ptr<UpdateRules> rules, Ready ready)
+    : runner_(runner),
+      rules_(std::move(rules)),
+      ready_(std::move(ready)),
+      downloads_(std::make_shared<DownloadTracker>()) {}
+
+ContentFlow::~ContentFlow() = default;
+
+bool ContentFlow::MayStart(const std::string& space) {
+  const std::string unsafe = UnsafeSpaceNameReason(space);
+  if (!unsafe.empty()) {
+    engine::Log::Error("the space name '" + space + "' " + unsafe + "; its content is not touched");
+    ReportUpdateFailed(space);
+    return false;
+  }
+  if (ActiveSpaces().count(space)) {
+    engine::Log::Warning("the content of " + space + " is already being prepared; request ignored");
+    return false;
+  }
+  return true;
+}
+
+void ContentFlow::CheckExtractResource(const std::string& space) {
+  if (!MayStart(space)) return;
+  const SpaceFolders folders(space);
+  if (core::AppConst::UpdateMode) {
+    std::error_code ec;
+    const bool complete = fs::is_directory(folders.space_folder, ec) &&
+                          fs::is_directory(folders.script_folder, ec) &&
+                          fs::is_regular_file(folders.local_list, ec);
+    Start(space, !complete);
+  } else if (core::AppConst::DebugMode) {
+    ready_(space);
+  } else {
+    Start(space, true);
+  }
+}
+
+void ContentFlow::OnUpdateResource(const std::string& space) {
+  if (MayStart(space)) Start(space, false);
+}
+
+void ContentFlow::Start(const std::string& space, bool extract_first) {
+  runner_.StartRoutine(Run(space, extract_first));
+}
+
+engine::Routine ContentFlow::Run(std::string space, bool extract_first) {
+  ActiveSpace active(space);
+  RunResult result;
+  if (extract_first) co_await Extract(space, result);
+  if (!result.failed) co_await Update(space, result);
+  if (result.failed) ReportUpdateFailed(result.failed_file);
+}
+
+// Copies the shipped content of the space into an emptied space folder, one file per frame. The
+// local file list is written last, so a run cut short leaves no list and the next start
+// extracts again instead of trusting a half-copied space.
+engine::Routine ContentFlow::Extract(const std::string& space, RunResult& result) {
+  const SpaceFolders folders(space);
+  std::string error = Attempt([&] {
+    fs::remove_all(folders.space_folder);
+    fs::create_directories(folders.space_folder);
+  });
+  if (!error.empty()) co_return result.Fail(folders.space_folder, error);
+
+  std::optional<std::string> shipped;
+  if (IsAndroid()) {
+    auto request = engine::WebRequest::Get(folders.shipped_list, UpdateSettings::WebOptions());
+    co_await engine::Completion(request);
+    if (request->error().empty()) {
+      shipped = request->text();
+      co_await engine::NextFrame{};
+    } else {
+      engine::Log::Info(request->error());
+    }
+  } else if (fs::is_regular_file(folders.shipped_list)) {
+    error = Attempt([&] { shipped = ReadText(folders.shipped_list); });
+    if (!error.empty()) co_return result.Fail(folders.shipped_list, error);
+  }
+  if (!shipped) {
+    // Nothing shipped: an empty local list makes the update fetch every file.
+    error = Attempt([&] { engine::WriteFileAtomically(folders.local_list, {}); });
+    if (!error.empty()) co_return result.Fail(folders.local_list, error);
+    engine::Log::Warning(folders.shipped_list + "不存在");
+    co_return;
+  }
+
+  co_await engine::EndOfFrame{};
+  FileList list;
+  error = Attempt([&] {
+    list = ParseFileList(FirstLine(*shipped), folders.shipped_list);
+    list.Files();
+  });
+  if (!error.empty()) co_return result.Fail(folders.shipped_list, error);
+  const auto& files = *list.files;
+  const int n = static_cast<int>(files.size());
+  std::vector<std::string> refused;
+  for (int i = 0; i < n; ++i) {
+    std::string file;
+    error = Attempt([&] { file = Trim(FileList::Require(files[i].file, "file", i, list.name)); });
+    if (!error.empty()) co_return result.Fail(folders.shipped_list, error);
+    if (const std::string unsafe = engine::UnsafeRelativePathReason(file); !unsafe.empty()) {
+      engine::Log::Error(list.name + " names '" + file + "', which " + unsafe + "; not copied");
+      refused.push_back(file);
+      continue;
+    }
+    const std::string source = folders.ShippedFile(file);
+    const std::string target = folders.LocalFile(file);
+    SendUpdateMessage({1, i, n});
+    error = Attempt([&] { fs::create_directories(fs::path(target).parent_path()); });
+    if (!error.empty()) co_return result.Fail(target, error);
+    if (IsAndroid()) {
+      engine::WebRequestOptions options = UpdateSettings::WebOptions();
+      options.download_to = target;
+      auto request = engine::WebRequest::Get(source, std::move(options));
+      co_await engine::Completion(request);
+      // A file that cannot be read stays missing; the update fetches it.
+      if (!request->error().empty()) engine::Log::Error(request->error());
+      co_await engine::NextFrame{};
+    } else if (!fs::is_regular_file(source)) {
+      engine::Log::Error(source + " is listed but not shipped; the update fetches it");
+    } else {
+      error = Attempt([&] {
+        fs::remove(target);
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+      });
+      if (!error.empty()) co_return result.Fail(target, error);
+    }
+    co_await engine::EndOfFrame{};
+  }
+  if (!refused.empty()) co_return result.Fail(refused.front(), {});
+  error = Attempt([&] { engine::WriteFileAtomically(folders.local_list, Bytes(*shipped)); });
+  if (!error.empty()) co_return result.Fail(folders.local_list, error);
+  co_await engine::Seconds{0.1};
+}
+
+engine::Routine ContentFlow::Update(const std::string& space, RunResult& result) {
+  if (!core::AppConst::UpdateMode) {
+    ready_(space);
+    co_return;
+  }
+  SendUpdateMessage({2});
+  SpaceRun run{space, SpaceFolders(space), ServerLayout::ForThisRun(), {}, {}};
+  auto request =
+      engine::WebRequest::Get(run.server.ListLocation(space), UpdateSettings::WebOptions());
+  co_await engine::Completion(request);
+  if (!request->error().empty()) co_return result.Fail("", request->error());
+
+  const std::string list_name = space + ".txt";
+  const std::string remote_text = request->text();
+  bool current = false;
+  std::string error = Attempt([&] {
+    run.remote = ParseFileList(remote_text, "the server's " + list_name);
+    std::string local_text;
+    if (fs::exists(run.folders.local_list)) local_text = ReadText(run.folders.local_list);
+    if (local_text.empty()) return;  // no line: every listed file is checked
+    run.local = ParseFileList(FirstLine(local_text), run.folders.local_list);
+    engine::Log::Error(space + " version" + run.remote.version.value_or(""));
+    engine::Log::Error(space + " localVersion:" + run.local->version.value_or(""));
+    current = run.remote.VersionNumber() <= run.local->VersionNumber();
+  });
+  if (!error.empty()) co_return result.Fail(list_name, error);
+  if (current) {
+    rules_->ReportCurrent([&] { ready_(space); });
+    co_return;
+  }
+
+  FetchPlan plan;
+  error = Attempt([&] {
+    fs::create_directories(core::Util::DataPath());
+    plan = rules_->Select(run);
+  });
+  if (!error.empty()) co_return result.Fail(list_name, error);
+  for (const FetchItem& item : plan.items) {
+    // A file in a folder the space does not have yet (a first install) needs the folder.
+    error = Attempt([&] { fs::create_directories(fs::path(item.local_path).parent_path()); });
+    if (!error.empty()) co_return result.Fail(item.local_path, error);
+    rules_->AnnounceDownload(item, plan.count);
+    co_await Fetch(item, result);
+    if (result.failed || result.aborted) co_return;
+  }
+  if (!plan.refused.empty()) co_return result.Fail(plan.refused.front(), {});
+
+  error = Attempt([&] { engine::WriteFileAtomically(run.folders.local_list, Bytes(remote_text)); });
+  if (!error.empty()) co_return result.Fail(run.folders.local_list, error);
+  co_await engine::EndOfFrame{};
+  SendUpdateMessage({4, plan.count, plan.count});
+  downloads_->Clear();
+  ready_(space);
+}
+
+// Downloads one file through the worker and waits for its notice, trying again a bounded number
+// of times. A try also ends when the worker has said nothing for longer than any transfer can
+// stay silent, so a lost notice cannot hold the run forever.
+engine::Routine ContentFlow::Fetch(const FetchItem& item, RunResult& result) {
+  const int attempts = std::max(1, UpdateSettings::download_attempts);
+  for (int attempt = 1;; ++attempt) {
+    downloads_->ForgetFailure(item.local_path);
+    if (!downloads_->BeginDownload(item.location, item.local_path, item.md5))
+      co_return result.Fail(item.file, {});
+    bool silent = false;
+    // A named awaitable: g++ 12 destroys a temporary holding a lambda twice inside co_await.
+    engine::Until settled{[&] {
+      if (take_abort_ && take_abort_()) return result.aborted = true;
+      if (downloads_->IsDownOK(item.local_path) || downloads_->IsDownFailed(item.local_path))
+        return true;
+      return silent = downloads_->SecondsSinceLastNotice() > UpdateSettings::SilenceLimitSeconds();
+    }};
+    co_await settled;
+    if (result.aborted) {
+      downloads_->Clear();
+      co_return;
+    }
+    if (downloads_->IsDownOK(item.local_path)) co_return;
+    if (silent) {
+      engine::Log::Error("no word from the worker about " + item.location +
+                         "; the try is given up");
+      DownloadTracker::AbortDownload();
+    }
+    if (attempt >= attempts) co_return result.Fail(item.file, {});
+    engine::Log::Warning("downloading " + item.location + " again (try " +
+                         std::to_string(attempt + 1) + " of " + std::to_string(attempts) + ")");
+    co_await Pause(UpdateSettings::retry_delay_seconds * attempt, result.aborted);
+    if (result.aborted) {
+      downloads_->Clear();
+      co_return;
+    }
+  }
+}
+
+// Waits `seconds` of frame time, still honouring an abort.
+engine::Routine ContentFlow::Pause(double seconds, bool& aborted) {
+  const double until = Now() + seconds;
+  engine::Until elapsed{[&] {
+    if (take_abort_ && take_abort_()) return aborted = true;
+    return Now() >= until;
+  }};
+  co_await elapsed;
+}
+
+}  // namespace content

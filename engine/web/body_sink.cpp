@@ -1,0 +1,131 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/web/following_digest.h"
+#include "engine/web/transfer.h"
+
+namespace engine::web_detail {
+namespace {
+
+class MemorySink : public BodySink {
+ public:
+  explicit MemorySink(Transfer& transfer) : body_(transfer.body) {}
+  bool Open() override { return true; }
+  bool Write(const void* data, std::size_t size) override {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    body_.insert(body_.end(), bytes, bytes + size);
+    return true;
+  }
+  bool Commit() override { return true; }
+
+ private:
+  std::vector<std::uint8_t>& body_;
+};
+
+// Writes the body to "<target>.download" and renames it over the target on Commit, so the
+// target is either the old file or the complete new one, never a part. The temporary's name is
+// fixed per target: a transfer killed half-way leaves one file that the next attempt truncates.
+// With an expected digest the written bytes are hashed alongside by a FollowingDigest.
+class FileSink : public BodySink {
+ public:
+  FileSink(const std::filesystem::path& target, std::string location, std::string expected_md5)
+      : target_(target),
+        temporary_(target.string() + ".download"),
+        location_(std::move(location)),
+        expected_md5_(std::move(expected_md5)) {}
+  ~FileSink() override {
+    digest_.reset();  // before the file it reads is closed
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temporary_.c_str());
+  }
+
+  bool Open() override {
+    fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) return Fail("cannot create " + temporary_.string());
+    if (!expected_md5_.empty()) digest_ = std::make_unique<FollowingDigest>(fd_);
+    return true;
+  }
+
+  bool Write(const void* data, std::size_t size) override {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t written = ::write(fd_, bytes, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return Fail("cannot write " + temporary_.string());
+      }
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+      written_ += static_cast<std::uint64_t>(written);
+    }
+    if (digest_) digest_->Written(written_);
+    return true;
+  }
+
+  bool Commit() override {
+    const std::string actual = digest_ ? digest_->Finish() : std::string();
+    digest_.reset();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail("cannot write " + temporary_.string());
+    if (!expected_md5_.empty()) {
+      if (actual.empty()) return Fail("cannot read back " + temporary_.string());
+      if (actual != expected_md5_) {
+        error_ = location_ + " delivered a body with MD5 " + actual + " instead of " +
+                 expected_md5_ + "; " + target_.string() + " is left as it was";
+        return false;
+      }
+    }
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+      return Fail("cannot move " + temporary_.string() + " to " + target_.string());
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& what) {
+    error_ = what + ": " + std::strerror(errno);
+    return false;
+  }
+
+  const std::filesystem::path target_;
+  const std::filesystem::path temporary_;
+  const std::string location_;
+  const std::string expected_md5_;
+  std::unique_ptr<FollowingDigest> digest_;
+  int fd_ = -1;
+  std::uint64_t written_ = 0;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<BodySink> MakeBodySink(Transfer& transfer) {
+  if (transfer.options.download_to)
+    return std::make_unique<FileSink>(*transfer.options.download_to, transfer.location,
+                                      transfer.options.expected_md5);
+  return std::make_unique<MemorySink>(transfer);
+}
+
+void FinishTransfer(Transfer& transfer, std::string error, bool cancelled) {
+  transfer.error = cancelled ? kCancelled : std::move(error);
+  const std::string outcome = transfer.error;
+  transfer.finished.store(true);
+  // The owner may drop the request from inside on_finish; `transfer` is kept alive by the
+  // transfer thread's reference until this returns.
+  if (!cancelled && transfer.options.on_finish) transfer.options.on_finish(outcome);
+}
+
+void ReportProgress(Transfer& transfer, std::uint64_t received, std::uint64_t total) {
+  const bool received_changed = transfer.received.exchange(received) != received;
+  const bool total_changed = transfer.total.exchange(total) != total;
+  if ((received_changed || total_changed) && transfer.options.on_progress)
+    transfer.options.on_progress({received, total});
+}
+
+}  // namespace engine::web_detail

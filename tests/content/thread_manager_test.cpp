@@ -1,0 +1,198 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <any>
+#include <filesystem>
+
+#include "engine/bundle/content_hash.h"
+#include "engine/log.h"
+#include "scripting/bind/state.h"
+#include "tests/content/content_fixture.h"
+#include "tests/support/content_server.h"
+
+namespace content_test {
+namespace {
+
+namespace fs = std::filesystem;
+using content::NotiData;
+using content::ThreadEvent;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing_support::ContentServer;
+using testing_support::ReadFile;
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 241);
+  return bytes;
+}
+
+ThreadEvent Job(std::string key, core::ScriptValues params = {}) {
+  ThreadEvent ev;
+  ev.Key = std::move(key);
+  ev.SetEvParams(params);
+  return ev;
+}
+
+// A notice as the completion handler saw it, with how many messages the views had by then.
+struct Seen {
+  std::string name;
+  std::any param;
+  size_t views_before;
+};
+
+class ThreadManagerTest : public ContentTest {
+ protected:
+  ThreadManagerTest() : server(temp.path() / "www") {
+    temp.Write("www/file.bin", body);
+    target = (temp.path() / "local/file.bin").string();
+    fs::create_directories(temp.path() / "local");
+  }
+
+  content::ThreadManager::Handler Recording() {
+    return [this](const NotiData& data) {
+      seen.push_back({data.evName, data.evParam, recorder.names.size()});
+    };
+  }
+  bool Has(const std::string& name) const {
+    return std::find(recorder.names.begin(), recorder.names.end(), name) != recorder.names.end();
+  }
+  // Steps frames for a while, so that anything still on its way would have arrived.
+  void Settle(int frames = 200) {
+    for (int i = 0; i < frames; ++i) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  const std::string body = Pattern(400 * 1024);
+  ContentServer server;
+  std::string target;
+  std::vector<Seen> seen;
+  engine::ScopedLogCapture log;
+};
+
+TEST_F(ThreadManagerTest, ADownloadReportsRisingProgressThenOneCompletionOnTheMainThread) {
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", target}), Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateDownload"); }));
+  Settle(20);
+  EXPECT_EQ(ReadFile(target), body);
+  ASSERT_GE(seen.size(), 2u);
+  float last = 0;
+  for (size_t i = 0; i + 1 < seen.size(); ++i) {
+    ASSERT_EQ(seen[i].name, "UpdateProgress");
+    const float fraction = std::any_cast<float>(seen[i].param);
+    EXPECT_GE(fraction, last);
+    last = fraction;
+  }
+  EXPECT_EQ(last, 1.0f);
+  EXPECT_EQ(seen.back().name, "UpdateDownload");
+  EXPECT_EQ(std::any_cast<std::string>(seen.back().param), target);
+  EXPECT_EQ(std::count(recorder.names.begin(), recorder.names.end(), "UpdateDownload"), 1);
+  EXPECT_EQ(recorder.names.size(), seen.size()) << "every notice also reaches the views";
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i].views_before, i) << "the handler hears each notice before the views";
+  EXPECT_TRUE(recorder.main_thread_only);
+}
+
+TEST_F(ThreadManagerTest, LocationAndPathAreUsedWithoutSurroundingSpaces) {
+  worker->AddEvent(
+      Job("UpdateDownload", {"  " + server.base_url() + "/file.bin\t", " " + target + "  "}),
+      Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateDownload"); }));
+  EXPECT_EQ(ReadFile(target), body);
+  EXPECT_EQ(recorder.bodies.back(), target);
+}
+
+TEST_F(ThreadManagerTest, AbortCancelsTheRunningDownloadWithoutACompletionNotice) {
+  server.SetFault("/file.bin", ContentServer::Fault::SlowBody);
+  server.SetSlowPace(1024, std::chrono::milliseconds(10));
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", target}), Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateProgress"); }));
+  worker->AddEvent(Job("ABORT_DOWNLOAD"), nullptr);
+  Settle();
+  EXPECT_FALSE(Has("UpdateDownload"));
+  EXPECT_FALSE(Has(content::kUpdateDownloadFailed)) << "a cancel is not a failure";
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(target + ".download"));
+}
+
+TEST_F(ThreadManagerTest, AbortWithNothingInFlightChangesNothing) {
+  worker->AddEvent(Job("ABORT_DOWNLOAD"), nullptr);
+  Settle(20);
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", target}), Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateDownload"); }));
+  EXPECT_EQ(ReadFile(target), body);
+}
+
+TEST_F(ThreadManagerTest, AJobQueuedWithoutHandlerLeavesLaterNoticesToTheViews) {
+  server.SetFault("/file.bin", ContentServer::Fault::SlowBody);
+  server.SetSlowPace(64 * 1024, std::chrono::milliseconds(50));
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", target}), Recording());
+  worker->AddEvent(Job("SomethingElse", {std::string("ignored")}), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateDownload"); }));
+  EXPECT_TRUE(seen.empty()) << "the unknown job replaced the handler and did nothing else";
+  EXPECT_EQ(ReadFile(target), body);
+}
+
+TEST_F(ThreadManagerTest, TheExtractJobWarnsAndPostsADownloadNoticeWithNothingInIt) {
+  worker->AddEvent(Job("UpdateExtract", {std::string("a"), std::string("b")}), Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateDownload"); }));
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "Thread evParams: >>2"));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(seen[0].param.has_value());
+  EXPECT_EQ(recorder.bodies.back(), "null");
+}
+
+TEST_F(ThreadManagerTest, AFailedDownloadIsReportedWithItsPathAndTheReasonIsLogged) {
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/missing.bin", target}),
+                   Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has(content::kUpdateDownloadFailed); }));
+  EXPECT_EQ(std::any_cast<std::string>(seen.back().param), target);
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "/missing.bin failed"));
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, target));
+  EXPECT_FALSE(Has("UpdateDownload"));
+}
+
+TEST_F(ThreadManagerTest, ADigestParameterRejectsAnotherBody) {
+  temp.Write("local/file.bin", "old");
+  worker->AddEvent(
+      Job("UpdateDownload", {server.base_url() + "/file.bin", target, engine::Md5Hex("other")}),
+      Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has(content::kUpdateDownloadFailed); }));
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "MD5"));
+}
+
+TEST_F(ThreadManagerTest, AJobThatThrowsIsLoggedAndTheWorkerGoesOn) {
+  worker->AddEvent(Job("UpdateDownload", {42.0, target}), nullptr);
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", target}), Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateDownload"); }));
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "needs a location as text"));
+  EXPECT_EQ(ReadFile(target), body);
+}
+
+TEST_F(ThreadManagerTest, ScriptsQueueJobsAndHearTheirNotices) {
+  scripting::bind::LuaState lua;
+  lua.InstallBindings();
+  lua.Run("url = '" + server.base_url() + "/file.bin'; path = '" + target + "'", "paths");
+  lua.Run(R"(
+    heard = {}
+    local ev = ThreadEvent.New()
+    ev.Key = "UpdateDownload"
+    ev:SetEvParams({url, path})
+    LuaHelper.GetThreadManager():AddEvent(ev, function(data)
+      if data.evName == "UpdateDownload" then heard[#heard + 1] = data.evParam end
+    end)
+    function Heard() return table.concat(heard, ";") end
+  )",
+          "queue");
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateDownload"); }));
+  const auto heard = lua.CallByName("Heard", {});
+  ASSERT_TRUE(heard && !heard->empty());
+  EXPECT_EQ(std::get<std::string>(heard->front()), target);
+  EXPECT_EQ(ReadFile(target), body);
+}
+
+}  // namespace
+}  // namespace content_test

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace testing_support {
+
+// An HTTP server on loopback serving a folder the way the update server does, with switches for
+// the faults a phone meets on the way. Paths are URL paths without the query ("/Android/a.bin").
+class ContentServer {
+ public:
+  enum class Fault {
+    None,
+    NotFound,     // 404
+    ServerError,  // 500
+    SlowBody,     // the body in small pieces with a pause between them (SetSlowPace)
+    CutMidFile,   // the full length announced, half the body sent, then the connection closed
+    WrongLength,  // a complete, consistent answer one byte shorter than the file
+  };
+
+  explicit ContentServer(std::filesystem::path root);
+  ~ContentServer();
+  ContentServer(const ContentServer&) = delete;
+  ContentServer& operator=(const ContentServer&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>"
+  std::string base_url() const;
+
+  // The next `times` requests for `path` (every one when times < 0) meet the fault.
+  void SetFault(const std::string& path, Fault fault, int times = -1);
+  void ClearFaults();
+  void SetSlowPace(std::size_t chunk_bytes, std::chrono::milliseconds pause);
+  // Called on a server thread after each piece of a body has been sent.
+  void SetBodyObserver(
+      std::function<void(const std::string& path, std::size_t sent, std::size_t total)> observer);
+
+  // Requests received for the path, and bodies of it sent in full.
+  int RequestCount(const std::string& path) const;
+  int CompletedCount(const std::string& path) const;
+  // Every request's path and query, in the order received.
+  std::vector<std::string> Requests() const;
+
+ private:
+  struct FaultRule {
+    Fault fault = Fault::None;
+    int times = -1;
+  };
+  Fault TakeFault(const std::string& path);
+  void Completed(const std::string& path);
+
+  std::filesystem::path root_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, FaultRule> faults_;
+  std::map<std::string, int> requests_;
+  std::map<std::string, int> completed_;
+  std::vector<std::string> request_log_;
+  std::size_t slow_chunk_ = 1024;
+  std::chrono::milliseconds slow_pause_{50};
+  std::function<void(const std::string&, std::size_t, std::size_t)> observer_;
+};
+
+}  // namespace testing_support
