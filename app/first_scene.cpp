@@ -1,6 +1,7 @@
 #include "app/first_scene.h"
 
 #include "content/logo.h"
+#include "content/template_components.h"
 #include "core/facade.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas_scaler.h"
@@ -15,6 +16,7 @@ constexpr double kLogoVideoSeconds = 3.0;
 }  // namespace
 
 engine::SceneObject* BuildFirstScene() {
+  content::InstallBuiltinTemplates();
   auto* host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
   // The logo view is configured while inactive and starts the shell when it becomes active.
   auto* logo = engine::SceneObject::Create("Logo");

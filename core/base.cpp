@@ -5,6 +5,8 @@
 #include "core/controller.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "net/multi_network_manager.h"
+#include "net/network_manager.h"
 
 namespace core {
 
@@ -30,6 +32,14 @@ assets::ResourceManager* Base::ResManager() {
 
 GameManager* Base::GameMgr() {
   return Cached<GameManager>(game_manager_, "GameManager");
+}
+
+net::NetworkManager* Base::NetManager() {
+  return Cached<net::NetworkManager>(net_manager_, "NetworkManager");
+}
+
+net::MultiNetworkManager* Base::MultiManager() {
+  return Cached<net::MultiNetworkManager>(multi_net_manager_, "MultiNetworkManager");
 }
 
 void Base::RegisterMessage(IView* view, const std::vector<std::string>& names) {

@@ -11,6 +11,11 @@ namespace assets {
 class ResourceManager;
 }
 
+namespace net {
+class MultiNetworkManager;
+class NetworkManager;
+}  // namespace net
+
 namespace core {
 
 class AppFacade;
@@ -24,6 +29,8 @@ class Base : public engine::Behaviour {
   ScriptHost* LuaManager();
   assets::ResourceManager* ResManager();
   GameManager* GameMgr();
+  net::NetworkManager* NetManager();
+  net::MultiNetworkManager* MultiManager();
 
   void RegisterMessage(IView* view, const std::vector<std::string>& names);
   void RemoveMessage(IView* view, const std::vector<std::string>& names);
@@ -37,6 +44,8 @@ class Base : public engine::Behaviour {
   engine::Ref<engine::Component> lua_manager_;
   engine::Ref<engine::Component> resource_manager_;
   engine::Ref<engine::Component> game_manager_;
+  engine::Ref<engine::Component> net_manager_;
+  engine::Ref<engine::Component> multi_net_manager_;
 };
 
 // Base of all managers.

@@ -9,6 +9,7 @@
 #include "core/game_manager.h"
 #include "core/loom.h"
 #include "engine/log.h"
+#include "net/multi_network_manager.h"
 #include "scripting/lua_manager.h"
 #include "scripting/timer_manager.h"
 
@@ -29,7 +30,8 @@ const std::vector<ManagerEntry>& ManagerRegistry() {
       {"SoundManager", nullptr},
       {"TimeManager",
        [](AppFacade& f) { return Create<scripting::TimerManager>(f, "TimeManager"); }},
-      {"MultiNetworkManager", nullptr},
+      {"MultiNetworkManager",
+       [](AppFacade& f) { return Create<net::MultiNetworkManager>(f, "MultiNetworkManager"); }},
       {"ResourceManager",
        [](AppFacade& f) { return Create<assets::ResourceManager>(f, "ResourceManager"); }},
       {"ThreadManager",

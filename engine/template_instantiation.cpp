@@ -14,7 +14,9 @@ void ComponentFactory::Register(const std::string& type, Creator creator) {
   creators_[type] = std::move(creator);
 }
 
-bool ComponentFactory::Has(const std::string& type) const { return creators_.count(type) > 0; }
+bool ComponentFactory::Has(const std::string& type) const {
+  return creators_.count(type) > 0;
+}
 
 Component* ComponentFactory::Create(const std::string& type, SceneObject& object,
                                     const PropertyValue::Object& properties) const {
@@ -38,22 +40,23 @@ SceneObject* Build(const TemplateNode& node, Transform* parent) {
   t.set_local_position(node.position);
   t.set_local_euler_angles(node.euler_degrees);
   t.set_local_scale(node.scale);
-  for (const TemplateComponent& component : node.components)
-    ComponentFactory::Get().Create(component.type, *object, component.properties);
   for (const TemplateNode& child : node.children) {
     SceneObject* built = Build(child, &t);
     built->SetActive(child.active);
   }
+  // Components come after the children, so a component can refer to its object's children.
+  for (const TemplateComponent& component : node.components)
+    ComponentFactory::Get().Create(component.type, *object, component.properties);
   return object;
 }
 
 }  // namespace
 
-SceneObject* InstantiateTemplate(const TemplateAsset& asset, Transform* parent) {
+SceneObject* InstantiateTemplate(const TemplateAsset& asset, Transform* parent, bool activate) {
   SceneObject* root = Build(asset.root(), parent);
   root->set_name(asset.root().name + "(Clone)");
   for (auto& component : root->components()) component->set_name(root->name());
-  root->SetActive(asset.root().active);
+  if (activate) root->SetActive(asset.root().active);
   return root;
 }
 

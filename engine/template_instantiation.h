@@ -17,7 +17,8 @@ class Transform;
 // type name; the creator adds the component to the object and applies the properties.
 class ComponentFactory {
  public:
-  using Creator = std::function<Component*(SceneObject& object, const PropertyValue::Object& properties)>;
+  using Creator =
+      std::function<Component*(SceneObject& object, const PropertyValue::Object& properties)>;
 
   static ComponentFactory& Get();
   void Register(const std::string& type, Creator creator);
@@ -32,7 +33,9 @@ class ComponentFactory {
 
 // Builds the scene objects of a template under `parent` (a root when null). The copy's root is
 // named after the template's root with the suffix "(Clone)". Components are added while the
-// tree is inactive, so no hook runs before the whole copy exists.
-SceneObject* InstantiateTemplate(const TemplateAsset& asset, Transform* parent = nullptr);
+// tree is inactive, children before their parent's components, so no hook runs before the whole
+// copy exists. Without `activate` the root is left inactive, for a caller that copies it later.
+SceneObject* InstantiateTemplate(const TemplateAsset& asset, Transform* parent = nullptr,
+                                 bool activate = true);
 
 }  // namespace engine

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "net/global_def.h"
 
@@ -17,11 +17,12 @@ namespace net {
 // alignment); with STYLE_NO_FILL everything is packed. Named blocks stand for nested structures.
 // Offsets and the length never pass the end of the buffer: an operation that would throws
 // CmdDataError and changes nothing. Main thread only.
-class CCmdData {
+class CCmdData : public std::enable_shared_from_this<CCmdData> {
  public:
   static constexpr std::int32_t STYLE_NO_FILL = 0;
   static constexpr std::int32_t STYLE_DEFAULT_FILL = 1;
-  using Buffer = std::array<std::uint8_t, GlobalDef::SOCKET_BUFFER>;
+  // Always SOCKET_BUFFER bytes: allocated with the object, never resized.
+  using Buffer = std::vector<std::uint8_t>;
 
   CCmdData() = default;  // the scripts' New: STYLE_NO_FILL
   explicit CCmdData(std::int32_t style) : style(style) {}
@@ -36,6 +37,9 @@ class CCmdData {
   // The live buffer, not a copy.
   Buffer& getDataBuffer() { return buffer; }
   const Buffer& getDataBuffer() const { return buffer; }
+  // The live buffer as shared storage that keeps this command alive (the scripts' byte array).
+  // Only for a command owned by a std::shared_ptr.
+  std::shared_ptr<Buffer> SharedDataBuffer() { return {shared_from_this(), &buffer}; }
   void setMaxUnitSize(std::int32_t n);  // 1..8192
   std::int32_t getMaxUnitSize() const { return maxUnitSize; }
 
@@ -102,7 +106,7 @@ class CCmdData {
   std::int32_t maxUnitSize = 1;
   std::string m_curBlockName;  // empty: the root level
   bool m_isReadMode = false;
-  Buffer buffer{};
+  Buffer buffer = Buffer(GlobalDef::SOCKET_BUFFER);
   std::map<std::string, std::int32_t> m_blocksLength;
   std::map<std::string, std::int32_t> m_blocksUnitSize;
   std::int32_t style = STYLE_NO_FILL;

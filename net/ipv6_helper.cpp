@@ -1,10 +1,13 @@
 #include "net/ipv6_helper.h"
 
 #include <regex>
+#include <vector>
 
 #include <asio.hpp>
 
 #include "engine/log.h"
+#include "net/host_resolver.h"
+#include "net/net_error.h"
 
 namespace net {
 namespace {
@@ -27,15 +30,12 @@ bool IPV6Helper::IsIPAdress(const std::string& str) {
 std::optional<std::string> IPV6Helper::GetIPV6Adress(const std::string& hostName) {
   if (hostName.empty() || !SystemSupportsIpv6()) return std::nullopt;
   std::string taken;
-  asio::io_context io;
-  asio::ip::tcp::resolver resolver(io);
-  asio::error_code error;
-  const auto answers = resolver.resolve(hostName, "", error);
-  if (error) {
-    engine::Log::Error("GetIPAddress error: " + error.message());
+  try {
+    const std::vector<std::string> addresses = HostResolver::SystemLookup(hostName);
+    if (!addresses.empty()) taken = addresses.back();
+  } catch (const NetError& error) {
+    engine::Log::Error(std::string("GetIPAddress error: ") + error.what());
     taken = hostName;
-  } else {
-    for (const auto& answer : answers) taken = answer.endpoint().address().to_string();
   }
   engine::Log::Info("---connectIP--- " + taken);
   return taken;

@@ -1,0 +1,172 @@
+// The shell's main job end to end, as scripts/run-demo runs it but in stepped mode: the demo
+// spaces packed by hallpack, halldev's update and game servers on loopback, and the player on a
+// fresh data folder, from the remote configuration to the second space's scripts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "app/first_scene.h"
+#include "app/player.h"
+#include "core/controller.h"
+#include "core/message.h"
+#include "engine/log.h"
+#include "engine/loop.h"
+#include "engine/ui/text_label.h"
+#include "engine/world.h"
+#include "tests/support/temp_dir.h"
+#include "tools/halldev/game_server.h"
+#include "tools/halldev/reply_script.h"
+#include "tools/halldev/update_server.h"
+#include "tools/hallpack/hallpack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDemo = fs::path(HALLSHELL_SOURCE_DIR) / "demo";
+
+void Pack(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  ASSERT_EQ(hallpack::Run(args, out, err), 0) << err.str();
+}
+
+// Records the status code of every "UpdateMessage".
+struct StatusRecorder : core::IView {
+  std::vector<int> codes;
+  void OnMessage(const core::IMessage& message) override {
+    if (auto* data = std::any_cast<std::vector<int32_t>>(&message.Body()); data && !data->empty())
+      codes.push_back((*data)[0]);
+  }
+};
+
+class DemoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // As scripts/run-demo: the package ships the lobby at 1.0, the server has 1.1 with one more
+    // file, and the card game exists only on the server.
+    Pack({(kDemo / "Lobby").string(), "--version", "1.0", "--shipped", Path("shipped"), "--package",
+          Path("hall.apk"), "--quiet"});
+    fs::copy(kDemo / "Lobby", dir.path() / "Lobby", fs::copy_options::recursive);
+    dir.Write("Lobby/common/news.txt", "今日公告");
+    Pack({Path("Lobby"), "--version", "1.1", "--server", Path("server"), "--quiet"});
+    Pack({(kDemo / "Poker").string(), "--version", "1.0", "--server", Path("server"), "--quiet"});
+
+    game = std::make_unique<halldev::GameServer>(
+        halldev::ReplyScript::LoadFile((kDemo / "game-server.json").string()),
+        halldev::GameServer::Options{});
+    halldev::UpdateServer::Options update_options;
+    update_options.loader = "127.0.0.1:" + std::to_string(game->Port());
+    update = std::make_unique<halldev::UpdateServer>(dir.path() / "server", update_options);
+  }
+
+  std::string Path(const std::string& relative) const { return (dir.path() / relative).string(); }
+
+  // Steps frames (sleeping a little so the servers and workers get on) until the line appears.
+  bool StepUntilLogged(const std::string& line, int max_frames = 6000) {
+    for (int i = 0; i < max_frames; ++i) {
+      if (log->Contains(line)) return true;
+      loop.Step(1.0 / 30);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return log->Contains(line);
+  }
+
+  // The whole log, for failure messages.
+  std::string LogText() const {
+    std::string text;
+    for (auto& line : log->Lines()) text += line.text + "\n";
+    return text;
+  }
+
+  // Index of the first log line holding the text, or -1.
+  int LineOf(const std::string& text) const {
+    const auto lines = log->Lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].text.find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  }
+
+  testing_support::TempDir dir;
+  engine::ScopedLogCapture log;
+  engine::Loop loop{engine::World::Get()};
+  std::unique_ptr<halldev::GameServer> game;
+  std::unique_ptr<halldev::UpdateServer> update;
+};
+
+TEST_F(DemoTest, TheHallComesUpLogsInAndStartsTheSecondSpace) {
+  app::PlayerOptions options;
+  options.data_folder = Path("data");
+  options.platform = engine::Platform::Android;
+  options.shipped_content_folder = Path("hall.apk");
+  options.update_server = update->BaseUrl();
+  app::ConfigurePlayer(options);
+  StatusRecorder status;
+  core::Controller::Instance().RegisterViewCommand(&status, {"UpdateMessage"});
+
+  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  ASSERT_TRUE(StepUntilLogged("Poker: the card game's scripts are running")) << LogText();
+
+  // The road, in order.
+  const std::vector<std::string> road = {
+      "\"loader\":\"127.0.0.1:",                             // the remote configuration
+      "Main: the hall's scripts are running",                // "Main"
+      "GameInstance.Initialize: the lobby is up",            // "GameInstance"."Initialize"
+      "LoginNet: connected, sending the login",              // "OnSocketConnectSuccess"
+      "LoginNet: login reply 1,2 user 10001: 欢迎来到大厅",  // the reply in "Receive"
+      "Poker is ready",                                      // the updater's "OnResourceInited"
+      "Poker: the card game's scripts are running",
+  };
+  int previous = -1;
+  for (const auto& step : road) {
+    const int at = LineOf(step);
+    EXPECT_GT(at, previous) << step;
+    previous = at;
+  }
+  // The lobby's status messages: copying, checking, downloading, finished, in that order.
+  auto first = [&](int code) {
+    auto it = std::find(status.codes.begin(), status.codes.end(), code);
+    return it == status.codes.end() ? -1 : static_cast<int>(it - status.codes.begin());
+  };
+  EXPECT_GE(first(1), 0);
+  EXPECT_GT(first(2), first(1));
+  EXPECT_GT(first(3), first(2));
+  EXPECT_GT(first(4), first(3));
+  EXPECT_EQ(std::count(status.codes.begin(), status.codes.end(), 5), 0) << "no update failed";
+  EXPECT_TRUE(fs::exists(dir.path() / "data/trq/Lobby/lobby_common.bundle"));
+  // The loading screen's status line followed the messages to the last one, "finished".
+  engine::SceneObject* screen = engine::World::Get().FindObject("Load(Clone)");
+  ASSERT_NE(screen, nullptr);
+  auto* tip = screen->transform().Find("Tip")->scene_object()->GetComponent<engine::TextLabel>();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->text, "正在解压资源（此过程不消耗流量）");
+
+  engine::World::Get().Shutdown();
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Info, "~GameManager was destroyed"));
+  EXPECT_FALSE(log->Contains(engine::LogLevel::Error, "failed"));
+}
+
+TEST_F(DemoTest, AGameServerThatRefusesLeavesTheLobbyRunning) {
+  const uint16_t refused_port = game->Port();
+  game.reset();  // nothing listens there any more
+  halldev::UpdateServer::Options update_options;
+  update_options.loader = "127.0.0.1:" + std::to_string(refused_port);
+  update = std::make_unique<halldev::UpdateServer>(dir.path() / "server", update_options);
+  app::PlayerOptions options;
+  options.data_folder = Path("data");
+  options.platform = engine::Platform::Android;
+  options.shipped_content_folder = Path("hall.apk");
+  options.update_server = update->BaseUrl();
+  app::ConfigurePlayer(options);
+  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  ASSERT_TRUE(StepUntilLogged("LoginNet: could not connect")) << LogText();
+  for (int i = 0; i < 30; ++i) loop.Step(1.0 / 30);
+  EXPECT_GT(LineOf("GameInstance.Initialize"), 0);
+  engine::World::Get().Shutdown();
+  EXPECT_TRUE(log->Contains("~GameManager was destroyed"));
+}
+
+}  // namespace

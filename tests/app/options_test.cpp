@@ -1,0 +1,53 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace {
+
+TEST(PlayerOptionsTest, EveryOptionIsRead) {
+  const auto parsed = app::ParseOptions(
+      {"--data", "/d", "--shipped", "/s", "--server", "http://h:1", "--platform", "android",
+       "--fps", "60", "--frames", "10", "--seconds", "2.5", "--log", "/l", "--realtime"});
+  ASSERT_EQ(parsed.error, "");
+  const auto& o = parsed.options;
+  EXPECT_EQ(o.data_folder, "/d");
+  EXPECT_EQ(o.shipped_content_folder, "/s");
+  EXPECT_EQ(o.update_server, "http://h:1");
+  EXPECT_EQ(o.platform, engine::Platform::Android);
+  EXPECT_EQ(o.frame_rate, 60);
+  EXPECT_EQ(o.frame_limit, 10);
+  EXPECT_EQ(o.seconds_limit, 2.5);
+  EXPECT_EQ(o.log_file, "/l");
+  EXPECT_TRUE(o.real_time);
+}
+
+struct WrongCase {
+  std::vector<std::string> args;
+  const char* error;
+};
+
+std::ostream& operator<<(std::ostream& out, const WrongCase& c) {
+  return out << c.error;
+}
+
+class WrongOptionTest : public testing::TestWithParam<WrongCase> {};
+
+TEST_P(WrongOptionTest, OneLineNamingTheOption) {
+  const auto parsed = app::ParseOptions(GetParam().args);
+  EXPECT_EQ(parsed.error, GetParam().error);
+  EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongOptionTest,
+    testing::Values(
+        WrongCase{{"--bogus"}, "unknown option \"--bogus\" (see --help)"},
+        WrongCase{{"--data"}, "--data: missing value"},
+        WrongCase{{"--platform", "windows"},
+                  "--platform: unknown platform \"windows\" (use desktop, android or ios)"},
+        WrongCase{{"--fps", "0"}, "--fps: \"0\" is not a positive whole number"},
+        WrongCase{{"--frames", "ten"}, "--frames: \"ten\" is not a positive whole number"},
+        WrongCase{{"--seconds", "-1"}, "--seconds: \"-1\" is not a positive number"}));
+
+}  // namespace
