@@ -65,10 +65,11 @@ class DemoTest : public testing::Test {
 
   std::string Path(const std::string& relative) const { return (dir.path() / relative).string(); }
 
-  // Steps frames (sleeping a little so the servers and workers get on) until the line appears.
-  bool StepUntilLogged(const std::string& line, int max_frames = 6000) {
-    for (int i = 0; i < max_frames; ++i) {
-      if (log->Contains(line)) return true;
+  // Steps frames (sleeping a little so the servers and workers get on) until the line appears,
+  // giving up after a generous bound so a broken flow fails instead of hanging.
+  bool StepUntilLogged(const std::string& line) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!log->Contains(line) && std::chrono::steady_clock::now() < give_up) {
       loop.Step(1.0 / 30);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
