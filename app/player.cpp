@@ -6,6 +6,7 @@
 
 #include "app/first_scene.h"
 #include "core/app_const.h"
+#include "core/game_manager.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -80,7 +81,15 @@ int RunPlayer(const PlayerOptions& options) {
   }
   engine::Log::Info("hallshell stopping after " + std::to_string(world.clock().frame_count()) +
                     " frames");
+  // A run with a limit is a check that the hall comes up: it fails when the lobby's scripts
+  // never started (no network, an update server that is down, a data folder it cannot write).
+  const bool limited = options.frame_limit || options.seconds_limit;
+  const bool started = core::GameManager::initialize;
   world.Shutdown();
+  if (limited && !started && !g_stop) {
+    engine::Log::Error("the lobby did not start within the run limit");
+    return 1;
+  }
   return 0;
 }
 

@@ -8,7 +8,8 @@ namespace app {
 void ConfigurePlayer(const PlayerOptions& options);
 
 // Configures the player, builds the first scene and runs frames until the limit, a quit
-// request or a stop signal. Returns the process exit code.
+// request or a stop signal. Returns the process exit code: 1 when a run with a frame or time
+// limit ended before the lobby's scripts started, else 0.
 int RunPlayer(const PlayerOptions& options);
 
 }  // namespace app

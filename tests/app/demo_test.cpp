@@ -170,4 +170,17 @@ TEST_F(DemoTest, AGameServerThatRefusesLeavesTheLobbyRunning) {
   EXPECT_TRUE(log->Contains("~GameManager was destroyed"));
 }
 
+TEST(PlayerRunTest, ARunLimitEndsInFailureWhenTheUpdateServerIsDown) {
+  testing_support::TempDir dir;
+  app::PlayerOptions options;
+  options.data_folder = (dir.path() / "data").string();
+  options.update_server = "http://127.0.0.1:9";  // the discard port: nothing answers
+  options.frame_limit = 60;
+  engine::ScopedLogCapture log;
+  EXPECT_EQ(app::RunPlayer(options), 1);
+  EXPECT_TRUE(
+      log->Contains(engine::LogLevel::Error, "the lobby did not start within the run limit"));
+  EXPECT_TRUE(log->Contains("~GameManager was destroyed"));
+}
+
 }  // namespace
