@@ -1,9 +1,15 @@
-// The per-frame costs of the binding mechanism, each against the bare Lua C interface in the same
-// run (the "ratio" counter; lower is better, 1 is no overhead):
+// The per-frame costs of the binding mechanism, each against hand-written Lua C code doing the
+// same work in the same run (the "ratio" counters; lower is better, 1 is no overhead):
 //   BM_DispatchUpdate   "Update" to 1,000 bound tables, looked up by name each frame, against a
-//                       registry-ref / getfield / pcall loop (target <= 1.3)
-//   BM_BoundMethodCall  obj:Method(1) from Lua against a bare lua_CFunction f(obj, 1) (<= 1.5),
-//                       and against one that checks its userdata with luaL_checkudata
+//                       C loop with the same guarantees: a traceback handler (pushed once per
+//                       frame), registry ref, getfield, a function check, pcall (target <= 1.3).
+//                       `ratio_to_bare_pcall`: against registry ref, getfield, pcall alone, which
+//                       reports no traceback and fails on a table without the function.
+//   BM_BoundMethodCall  obj:Method(1) from Lua against the same call of a bare lua_CFunction
+//                       method (found through an __index table) that trusts its arguments
+//                       (<= 1.5); `ratio_to_checked` against one that checks them with
+//                       luaL_checkudata / luaL_checknumber; `ratio_to_bare_call` against the bare
+//                       function called as f(obj, 1), without the method lookup.
 //   BM_HandleMemory     Lua memory of 10,000 handles to engine objects (bytes per handle)
 #include <benchmark/benchmark.h>
 
@@ -61,29 +67,46 @@ void BM_DispatchUpdate(benchmark::State& state) {
     raw.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
   }
   lua_pop(L, 1);
-  Clock::duration raw_time{}, bound_time{};
+  Clock::duration raw_time{}, bare_time{}, bound_time{};
   for (auto _ : state) {
     const auto a = Clock::now();
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    const int handler = lua_gettop(L);
+    for (int ref : raw) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+      lua_getfield(L, -1, "Update");
+      if (lua_isfunction(L, -1) && lua_pcall(L, 0, 0, handler) == 0) {
+        lua_pop(L, 1);
+      } else {
+        lua_pop(L, 2);
+      }
+    }
+    lua_pop(L, 2);
+    const auto b = Clock::now();
     for (int ref : raw) {
       lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
       lua_getfield(L, -1, "Update");
       if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);
       lua_pop(L, 1);
     }
-    const auto b = Clock::now();
-    for (const LuaTable& table : bound) benchmark::DoNotOptimize(table.CallField("Update"));
     const auto c = Clock::now();
+    for (const LuaTable& table : bound) benchmark::DoNotOptimize(table.CallField("Update"));
+    const auto d = Clock::now();
     raw_time += b - a;
-    bound_time += c - b;
+    bare_time += c - b;
+    bound_time += d - c;
   }
   state.counters["raw_us_per_frame"] = Seconds(raw_time) * 1e6 / state.iterations();
+  state.counters["bare_pcall_us_per_frame"] = Seconds(bare_time) * 1e6 / state.iterations();
   state.counters["bound_us_per_frame"] = Seconds(bound_time) * 1e6 / state.iterations();
   state.counters["ratio"] = Seconds(bound_time) / Seconds(raw_time);
+  state.counters["ratio_to_bare_pcall"] = Seconds(bound_time) / Seconds(bare_time);
 }
 BENCHMARK(BM_DispatchUpdate)->Unit(benchmark::kMicrosecond);
 
-// The bare function trusts its first argument; the checked one tests it the usual hand-written
-// way (luaL_checkudata), as a safe binding without a type tag must.
+// The bare function trusts its arguments; the checked one tests them the usual hand-written way
+// (luaL_checkudata), as a safe binding without a type tag must.
 int BareAdd(lua_State* L) {
   auto* tally =
       static_cast<Tally*>(static_cast<scripting::bind::Handle*>(lua_touserdata(L, 1))->ptr);
@@ -92,9 +115,25 @@ int BareAdd(lua_State* L) {
 }
 
 int CheckedAdd(lua_State* L) {
-  auto* h = static_cast<scripting::bind::Handle*>(luaL_checkudata(L, 1, "bench.Tally"));
+  auto* h = static_cast<scripting::bind::Handle*>(luaL_checkudata(L, 1, "bench.CheckedTally"));
   lua_pushinteger(L, static_cast<Tally*>(h->ptr)->Add(static_cast<int>(luaL_checknumber(L, 2))));
   return 1;
+}
+
+// Sets the global `name` to a userdata holding `tally`, with the metatable `metatable` whose
+// __index table offers `add` as the method Add: how a hand-written binding offers obj:Add(n).
+void SetMethodObject(lua_State* L, const char* name, Tally* tally, const char* metatable,
+                     lua_CFunction add) {
+  auto* handle =
+      static_cast<scripting::bind::Handle*>(lua_newuserdata(L, sizeof(scripting::bind::Handle)));
+  handle->ptr = tally;
+  luaL_newmetatable(L, metatable);
+  lua_createtable(L, 0, 1);
+  lua_pushcfunction(L, add);
+  lua_setfield(L, -2, "Add");
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, name);
 }
 
 void BM_BoundMethodCall(benchmark::State& state) {
@@ -102,43 +141,43 @@ void BM_BoundMethodCall(benchmark::State& state) {
   lua.InstallBindings();
   BenchRegistry().Install(lua.L());
   lua_State* L = lua.L();
+  Tally bare_tally, checked_tally;
+  SetMethodObject(L, "bare_obj", &bare_tally, "bench.BareTally", BareAdd);
+  SetMethodObject(L, "checked_obj", &checked_tally, "bench.CheckedTally", CheckedAdd);
   lua_pushcfunction(L, BareAdd);
   lua_setglobal(L, "bare_add");
-  lua_pushcfunction(L, CheckedAdd);
-  lua_setglobal(L, "checked_add");
-  Tally checked_tally;
-  auto* handle =
-      static_cast<scripting::bind::Handle*>(lua_newuserdata(L, sizeof(scripting::bind::Handle)));
-  handle->ptr = &checked_tally;
-  luaL_newmetatable(L, "bench.Tally");
-  lua_setmetatable(L, -2);
-  lua_setglobal(L, "checked_obj");
   lua.Run(R"(
     obj = Tally.New()
     function bound(n) local o = obj for i = 1, n do o:Add(1) end end
-    function bare(n) local o, f = obj, bare_add for i = 1, n do f(o, 1) end end
-    function checked(n) local o, f = checked_obj, checked_add for i = 1, n do f(o, 1) end end)",
+    function bare(n) local o = bare_obj for i = 1, n do o:Add(1) end end
+    function checked(n) local o = checked_obj for i = 1, n do o:Add(1) end end
+    function bare_call(n) local o, f = obj, bare_add for i = 1, n do f(o, 1) end end)",
           "bench");
   constexpr double kCalls = 100000;
-  Clock::duration bare_time{}, checked_time{}, bound_time{};
+  Clock::duration bare_time{}, checked_time{}, bare_call_time{}, bound_time{};
   for (auto _ : state) {
     const auto a = Clock::now();
     lua.CallByName("bare", {kCalls});
     const auto b = Clock::now();
     lua.CallByName("checked", {kCalls});
     const auto c = Clock::now();
-    lua.CallByName("bound", {kCalls});
+    lua.CallByName("bare_call", {kCalls});
     const auto d = Clock::now();
+    lua.CallByName("bound", {kCalls});
+    const auto e = Clock::now();
     bare_time += b - a;
     checked_time += c - b;
-    bound_time += d - c;
+    bare_call_time += d - c;
+    bound_time += e - d;
   }
   const double calls = kCalls * state.iterations();
   state.counters["bare_ns_per_call"] = Seconds(bare_time) * 1e9 / calls;
   state.counters["checked_ns_per_call"] = Seconds(checked_time) * 1e9 / calls;
+  state.counters["bare_call_ns_per_call"] = Seconds(bare_call_time) * 1e9 / calls;
   state.counters["bound_ns_per_call"] = Seconds(bound_time) * 1e9 / calls;
   state.counters["ratio"] = Seconds(bound_time) / Seconds(bare_time);
   state.counters["ratio_to_checked"] = Seconds(bound_time) / Seconds(checked_time);
+  state.counters["ratio_to_bare_call"] = Seconds(bound_time) / Seconds(bare_call_time);
 }
 BENCHMARK(BM_BoundMethodCall)->Unit(benchmark::kMillisecond);
 

@@ -52,6 +52,9 @@ class Overload {
   // them, calls, pushes the results and returns their number; C++ exceptions become Lua errors
   // here. kNoFit, touching nothing, when they do not fit.
   virtual int Call(lua_State* L, int first, int count) const = 0;
+  // The Lua C function for a name bound to this overload alone: it calls the overload without
+  // the overload loop and the virtual call. Its upvalues: the overload, then its FunctionInfo.
+  virtual LuaCFunction LoneEntry() const = 0;
 
   int min_args = 0;
   int max_args = 0;

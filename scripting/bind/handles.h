@@ -51,11 +51,13 @@ inline bool HandleAlive(const Handle* h) {
 }
 
 // The instance at a stack slot as a pointer to `cls`'s type: nullptr when the slot holds no
-// handle, a handle of an unrelated class, or a destroyed object.
+// handle, a handle of an unrelated class, or a destroyed object. The instance of exactly `cls`,
+// the common case, costs one comparison of the class tag.
 inline void* HandleTarget(lua_State* L, int index, const ClassInfo* cls) {
   Handle* h = ToHandle(L, index);
-  if (!h || !cls || !h->cls->IsA(cls) || !HandleAlive(h)) return nullptr;
-  return h->cls == cls ? h->ptr : h->cls->CastTo(h->ptr, cls);
+  if (!h || !HandleAlive(h)) return nullptr;
+  if (h->cls == cls) return h->ptr;
+  return cls && h->cls->IsA(cls) ? h->cls->CastTo(h->ptr, cls) : nullptr;
 }
 
 // Whether the slot holds a handle of `cls` (or a class derived from it), alive or not.

@@ -74,21 +74,84 @@ bool LuaRef::operator==(const LuaRef& other) const {
 
 namespace {
 
-// Calls the function on top of the stack with `args`, the message handler at `handler`; the
-// stack returns to below the handler.
-CallResult CallPushed(lua_State* L, int handler, const core::ScriptValues& args) {
-  if (!args.empty()) {
-    lua_checkstack(L, static_cast<int>(args.size()) + 2);
-    for (const auto& arg : args) PushScriptValue(L, arg);
+// Shell-initiated calls into Lua currently running, for the nesting limit. Lua runs on the
+// main thread only, so one counter serves every state.
+int call_depth = 0;
+
+}  // namespace
+
+// Defined here rather than in state.cpp so that the per-frame calls below inline it.
+bool LuaState::CallWithHandler(lua_State* L, int nargs, int nresults, int handler) {
+  if (call_depth >= kMaxCallDepth) {
+    lua_pop(L, nargs + 1);
+    lua_pushfstring(L, "calls between the shell and the scripts nest deeper than %d levels",
+                    kMaxCallDepth);
+    return false;
   }
-  CallResult result;
-  if (LuaState::CallWithHandler(L, static_cast<int>(args.size()), 0, handler)) {
+  ++call_depth;
+  const int status = lua_pcall(L, nargs, nresults, handler);
+  --call_depth;
+  return status == 0;
+}
+
+namespace {
+
+// Calls the function on top of the stack with `nargs` arguments from `args`, the message handler
+// `below` + 1 slots under the function, and records the outcome in `result`. Pops everything
+// down to and including the handler.
+inline void CallPushed(lua_State* L, int below, const core::ScriptValue* args, int nargs,
+                       CallResult& result) {
+  if (nargs > 0) {
+    lua_checkstack(L, nargs + 2);
+    for (int i = 0; i < nargs; ++i) PushScriptValue(L, args[i]);
+  }
+  if (LuaState::CallWithHandler(L, nargs, 0, -(nargs + below + 2))) {
     result.status = CallResult::Status::Called;
+    lua_pop(L, below + 1);
   } else {
     result.status = CallResult::Status::Failed;
     result.error = LuaState::ErrorText(L);
+    lua_pop(L, below + 2);
   }
-  lua_settop(L, handler - 1);
+}
+
+// With a table on top of the stack, pushes its function `name` and returns true. Otherwise
+// pushes nothing, returns false and leaves `result` Missing, or Failed with the text when an
+// __index function raised. The field is read raw; the __index chain runs, protected, only when
+// the field is missing and the table has a metatable.
+inline bool PushFieldFunction(lua_State* L, const char* name, CallResult& result) {
+  lua_pushstring(L, name);
+  lua_rawget(L, -2);
+  const int type = lua_type(L, -1);
+  if (type == LUA_TFUNCTION) return true;
+  if (type != LUA_TNIL || !lua_getmetatable(L, -2)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_pop(L, 2);
+  if (!LuaState::GetField(L, -1, name)) {
+    result.status = CallResult::Status::Failed;
+    result.error = LuaState::ErrorText(L);
+    lua_pop(L, 1);
+    return false;
+  }
+  if (lua_isfunction(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+// The hot path of every per-frame event: t[name](args) for the table with registry reference
+// `table`, in protected mode with the traceback handler.
+inline CallResult CallTableField(lua_State* L, int traceback, int table, const char* name,
+                                 const core::ScriptValue* args, int nargs) {
+  CallResult result;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, traceback);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, table);
+  if (PushFieldFunction(L, name, result)) {
+    CallPushed(L, 1, args, nargs, result);
+  } else {
+    lua_pop(L, 2);
+  }
   return result;
 }
 
@@ -102,49 +165,29 @@ LuaTable::LuaTable(LuaRef ref) : LuaRef(std::move(ref)) {
 }
 
 CallResult LuaTable::CallField(const char* name) const {
-  static const core::ScriptValues none;
-  return CallField(name, none);
+  lua_State* L = state();
+  if (!L) return {};
+  return CallTableField(L, cell_->anchor->traceback_ref(), cell_->ref, name, nullptr, 0);
 }
 
-// The hot path of every per-frame event: a raw field read, and the full __index chain only when
-// the field is missing and the table has a metatable.
 CallResult LuaTable::CallField(const char* name, const core::ScriptValues& args) const {
   lua_State* L = state();
   if (!L) return {};
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->anchor->traceback_ref());
-  const int handler = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
-  lua_pushstring(L, name);
-  lua_rawget(L, -2);
-  if (lua_type(L, -1) != LUA_TFUNCTION) {
-    if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
-      lua_settop(L, handler - 1);
-      return {};
-    }
-    lua_settop(L, handler + 1);
-    if (!LuaState::GetField(L, -1, name)) {
-      CallResult failed{CallResult::Status::Failed, LuaState::ErrorText(L)};
-      lua_settop(L, handler - 1);
-      return failed;
-    }
-    if (!lua_isfunction(L, -1)) {
-      lua_settop(L, handler - 1);
-      return {};
-    }
-  }
-  return CallPushed(L, handler, args);
+  return CallTableField(L, cell_->anchor->traceback_ref(), cell_->ref, name, args.data(),
+                        static_cast<int>(args.size()));
 }
 
 CallResult LuaFunction::Invoke(const core::ScriptValues& args) const {
   lua_State* L = ref_.state();
   if (!L) return {};
+  CallResult result;
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_.cell_->anchor->traceback_ref());
-  const int handler = lua_gettop(L);
   if (ref_.Push(L) != LUA_TFUNCTION) {
-    lua_settop(L, handler - 1);
-    return {};
+    lua_pop(L, 2);
+    return result;
   }
-  return CallPushed(L, handler, args);
+  CallPushed(L, 0, args.data(), static_cast<int>(args.size()), result);
+  return result;
 }
 
 void LuaFunction::Call(const core::ScriptValues& args) {

@@ -8,6 +8,15 @@
 
 namespace scripting::bind {
 
+namespace {
+
+// The error for reading through a nil or destroyed object.
+int RaiseNilIndex(lua_State* L, const char* member) {
+  return luaL_error(L, "attempt to index %s on a nil value", member);
+}
+
+}  // namespace
+
 namespace detail {
 std::string& PendingError() {
   static std::string error;
@@ -17,6 +26,18 @@ std::string& PendingError() {
 int RaiseError(lua_State* L, const std::string& message) {
   lua_pushlstring(L, message.data(), message.size());
   return lua_error(L);
+}
+
+int RaiseNoFit(lua_State* L, const FunctionInfo& function) {
+  if (function.kind == FunctionKind::Method && lua_gettop(L) >= 1) {
+    Handle* self = ToHandle(L, 1);
+    if (self && !HandleAlive(self)) return RaiseNilIndex(L, function.name.c_str());
+  }
+  return luaL_error(L,
+                    function.kind == FunctionKind::Constructor
+                        ? "invalid arguments to ctor method: %s"
+                        : "invalid arguments to method: %s",
+                    function.qualified.c_str());
 }
 }  // namespace detail
 
@@ -29,12 +50,8 @@ const char* KeyText(lua_State* L, int key) {
   return text ? text : "?";
 }
 
-// The error for reading through a nil or destroyed object.
-int RaiseNilIndex(lua_State* L, const char* member) {
-  return luaL_error(L, "attempt to index %s on a nil value", member);
-}
-
-// Every Lua function of a class runs this: picks the first overload that fits the arguments.
+// The Lua function of a name bound more than once: picks the first overload that fits the
+// arguments.
 int Dispatch(lua_State* L) {
   const auto* function = static_cast<const FunctionInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int count = lua_gettop(L);
@@ -43,15 +60,7 @@ int Dispatch(lua_State* L) {
     const int results = overload->Call(L, 1, count);
     if (results != Overload::kNoFit) return results;
   }
-  if (function->kind == FunctionKind::Method && count >= 1) {
-    Handle* self = ToHandle(L, 1);
-    if (self && !HandleAlive(self)) return RaiseNilIndex(L, function->name.c_str());
-  }
-  return luaL_error(L,
-                    function->kind == FunctionKind::Constructor
-                        ? "invalid arguments to ctor method: %s"
-                        : "invalid arguments to method: %s",
-                    function->qualified.c_str());
+  return detail::RaiseNoFit(L, *function);
 }
 
 using detail::Guarded;
@@ -238,7 +247,15 @@ void PushModule(lua_State* L, const std::string& module) {
   lua_setfield(L, LUA_GLOBALSINDEX, module.c_str());
 }
 
+// A name bound once calls its overload directly; overloaded names go through Dispatch.
 void PushFunction(lua_State* L, const FunctionInfo& function) {
+  if (function.overloads.size() == 1) {
+    const Overload& overload = *function.overloads.front();
+    lua_pushlightuserdata(L, const_cast<Overload*>(&overload));
+    lua_pushlightuserdata(L, const_cast<FunctionInfo*>(&function));
+    lua_pushcclosure(L, overload.LoneEntry(), 2);
+    return;
+  }
   lua_pushlightuserdata(L, const_cast<FunctionInfo*>(&function));
   lua_pushcclosure(L, Dispatch, 1);
 }

@@ -90,15 +90,31 @@ int RaiseError(lua_State* L, const std::string& message);
 std::string& PendingError();
 
 // Runs fn, turning a C++ exception into a Lua error with its text. Nothing is constructed on the
-// way when fn returns normally.
+// way when fn returns normally. (Declared inline so that GCC inlines it into the call paths.)
 template <class Fn>
-int Guarded(lua_State* L, Fn&& fn) {
+inline int Guarded(lua_State* L, Fn&& fn) {
   try {
     return fn();
   } catch (const std::exception& e) {
     PendingError() = e.what();
   }
   return RaiseError(L, PendingError());
+}
+
+// Raises the error for arguments that fit none of the function's overloads: the nil-index error
+// when a method's instance is a destroyed object, the "invalid arguments" text otherwise.
+int RaiseNoFit(lua_State* L, const FunctionInfo& function);
+
+// The Lua C function of a name bound once, to overload O (see Overload::LoneEntry).
+template <class O>
+int CallLone(lua_State* L) {
+  const auto& overload = *static_cast<const O*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const int count = lua_gettop(L);
+  if (count >= overload.min_args && count <= overload.max_args) {
+    const int results = overload.Call(L, 1, count);  // O is final: a direct call
+    if (results != Overload::kNoFit) return results;
+  }
+  return RaiseNoFit(L, *static_cast<const FunctionInfo*>(lua_touserdata(L, lua_upvalueindex(2))));
 }
 
 template <class A>
@@ -149,7 +165,8 @@ class FunctionOverload final : public Overload {
     doc.result = ResultDoc<R>();
   }
 
-  int Call(lua_State* L, int first, int count) const override {
+  // Always inlined into CallLone, the path of every call of a name bound once.
+  [[gnu::always_inline]] int Call(lua_State* L, int first, int count) const override {
     if constexpr (!std::is_void_v<Self>) {
       auto* self = static_cast<Self*>(HandleTarget(L, first, ClassSlot<Self>::info));
       if (!self || !FitsArgs(L, first + 1, count - 1, std::index_sequence_for<A...>{}))
@@ -161,6 +178,7 @@ class FunctionOverload final : public Overload {
       return Guarded(L, [&] { return InvokeStatic(L, first, std::index_sequence_for<A...>{}); });
     }
   }
+  LuaCFunction LoneEntry() const override { return &CallLone<FunctionOverload>; }
 
  private:
   static const char* DefaultName(int k) {
@@ -168,7 +186,8 @@ class FunctionOverload final : public Overload {
     return k < 10 ? names[k] : "a";
   }
   template <size_t... I>
-  static bool FitsArgs(lua_State* L, int base, int count, std::index_sequence<I...>) {
+  static bool FitsArgs([[maybe_unused]] lua_State* L, int base, int count,
+                       std::index_sequence<I...>) {
     return ((static_cast<int>(I) < count ? ParamStack<A>::Fits(L, base + static_cast<int>(I))
                                          : IsOptionalParam<A>()) &&
             ...);
@@ -248,6 +267,7 @@ class RawOverload final : public Overload {
     max_args = 1 << 20;
   }
   int Call(lua_State* L, int, int) const override { return fn_(L); }
+  LuaCFunction LoneEntry() const override { return &CallLone<RawOverload>; }
 
  private:
   LuaCFunction fn_;

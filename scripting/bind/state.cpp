@@ -8,9 +8,6 @@ namespace scripting::bind {
 namespace {
 
 char state_key;
-// Shell-initiated calls into Lua currently running, for the nesting limit. Lua runs on the
-// main thread only, so one counter serves every state.
-int call_depth = 0;
 
 // The message handler of every protected call: the error's text and the stack traceback.
 int Traceback(lua_State* L) {
@@ -72,18 +69,7 @@ void LuaState::InstallBindings() {
   Registry::Global().Install(L_);
 }
 
-bool LuaState::CallWithHandler(lua_State* L, int nargs, int nresults, int handler) {
-  if (call_depth >= kMaxCallDepth) {
-    lua_pop(L, nargs + 1);
-    lua_pushfstring(L, "calls between the shell and the scripts nest deeper than %d levels",
-                    kMaxCallDepth);
-    return false;
-  }
-  ++call_depth;
-  const int status = lua_pcall(L, nargs, nresults, handler);
-  --call_depth;
-  return status == 0;
-}
+// LuaState::CallWithHandler is defined in ref.cpp, next to the per-frame calls that inline it.
 
 bool LuaState::ProtectedCall(lua_State* L, int nargs, int nresults) {
   const int handler = lua_gettop(L) - nargs;

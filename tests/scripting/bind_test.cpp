@@ -117,6 +117,7 @@ TEST_F(BindTest, ArgumentsThatFitNoOverloadRaiseTheFixedTexts) {
       {"Counter.New('x')", "invalid arguments to ctor method: Counter.New"},
       {"Counter.New(1, 2)", "invalid arguments to ctor method: Counter.New"},
       {"Engine.Vector3.New('a', 'b', 'c')", "invalid arguments to ctor method: Engine.Vector3.New"},
+      {"Engine.ByteArray.New('x')", "invalid arguments to ctor method: Engine.ByteArray.New"},
       {"Util.MD5(12)", "invalid arguments to method: Util.MD5"},
   };
   for (const ErrorCase& c : cases) EXPECT_THAT(ErrorOf(c.code), HasSubstr(c.message)) << c.code;
