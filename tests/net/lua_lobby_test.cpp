@@ -16,6 +16,7 @@
 #include "scripting/bind/state.h"
 #include "scripting/lua_manager.h"
 #include "tests/net/connection_fixture.h"
+#include "tests/support/lua_eval.h"
 #include "tests/support/temp_dir.h"
 
 namespace net_test {
@@ -46,15 +47,10 @@ class LuaLobbyTest : public ConnectionFixture {
           R"(, {"on": {"main": 1, "sub": 1}, "steps": )" + steps + "}]}");
   }
 
-  void Run(const std::string& code) { lua->state()->Run(code, "test"); }
+  void Run(const std::string& code) { testing_support::RunLua(*lua->state(), code); }
   template <class T>
   T Eval(const std::string& expression) {
-    Run("__result = " + expression);
-    lua_State* L = lua->state()->L();
-    lua_getglobal(L, "__result");
-    T value = scripting::bind::Stack<T>::Get(L, -1);
-    lua_pop(L, 1);
-    return value;
+    return testing_support::EvalLua<T>(*lua->state(), expression);
   }
   Journal LobbyJournal() { return Eval<Journal>("LobbyNet.journal"); }
   bool JournalReaches(std::size_t size) {

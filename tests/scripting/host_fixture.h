@@ -17,6 +17,7 @@
 #include "scripting/bind/lua_api.h"
 #include "scripting/bind/stack.h"
 #include "scripting/lua_manager.h"
+#include "tests/support/lua_eval.h"
 #include "tests/support/temp_dir.h"
 
 namespace scripting_test {
@@ -51,15 +52,10 @@ class HostFixture : public testing::Test {
     const auto bytes = writer.Finish();
     dir.Write("trq/" + relative, std::string(bytes.begin(), bytes.end()));
   }
-  void Run(const std::string& code) { lua->state()->Run(code, "test"); }
+  void Run(const std::string& code) { testing_support::RunLua(*lua->state(), code); }
   template <class T>
   T Eval(const std::string& expression) {
-    Run("__result = " + expression);
-    lua_State* L = lua->state()->L();
-    lua_getglobal(L, "__result");
-    T value = scripting::bind::Stack<T>::Get(L, -1);
-    lua_pop(L, 1);
-    return value;
+    return testing_support::EvalLua<T>(*lua->state(), expression);
   }
   void Frame() { loop.Step(1.0 / 30); }
   void Frames(int n) {
