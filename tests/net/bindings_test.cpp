@@ -8,6 +8,7 @@
 
 #include "scripting/bind/registry.h"
 #include "tests/scripting/lua_fixture.h"
+#include "tests/support/binding_surface.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ using scripting::bind::ClassInfo;
 using scripting::bind::PropertyKind;
 using testing::HasSubstr;
 
-struct Surface {
-  const char* cls;
-  std::vector<const char*> functions;
-  std::vector<const char*> variables;
-  std::vector<const char*> constants;
-};
+using Surface = testing_support::BindingSurface;
 
 TEST(NetBindingSurfaceTest, TheScriptVisibleNamesAreBound) {
   const std::vector<const char*> connection = {"IsConnect",
@@ -33,7 +29,7 @@ TEST(NetBindingSurfaceTest, TheScriptVisibleNamesAreBound) {
                                                "ReceiveMessage",
                                                "SendMessage",
                                                "SendMessageCMD"};
-  const Surface surfaces[] = {
+  const std::vector<Surface> surfaces = {
       {"CCmdData",
        {"create",        "setMaxUnitSize", "getMaxUnitSize", "setDataSize", "getDataSize",
         "getReadOffset", "getDataBuffer",  "setCmdInfo",     "getMainCmd",  "getSubCmd",
@@ -55,22 +51,8 @@ TEST(NetBindingSurfaceTest, TheScriptVisibleNamesAreBound) {
       {"NetworkBase", connection, {}, {}},
       {"MultiNetworkManager", {"CreateNetwork"}, {}, {}},
   };
+  testing_support::ExpectBound(surfaces);
   const auto& registry = scripting::bind::Registry::Global();
-  for (const Surface& s : surfaces) {
-    auto* cls = const_cast<ClassInfo*>(registry.FindByLuaName(s.cls));
-    ASSERT_NE(cls, nullptr) << s.cls;
-    for (const char* f : s.functions) EXPECT_NE(cls->FindFunction(f), nullptr) << s.cls << "." << f;
-    for (const char* v : s.variables) {
-      const auto* p = cls->FindProperty(v);
-      ASSERT_NE(p, nullptr) << s.cls << "." << v;
-      EXPECT_NE(p->kind, PropertyKind::Constant) << s.cls << "." << v;
-    }
-    for (const char* c : s.constants) {
-      const auto* p = cls->FindProperty(c);
-      ASSERT_NE(p, nullptr) << s.cls << "." << c;
-      EXPECT_EQ(p->kind, PropertyKind::Constant) << s.cls << "." << c;
-    }
-  }
   EXPECT_EQ(registry.FindByLuaName("NetDelegate"), nullptr) << "the connection object stays inside";
 }
 

@@ -15,6 +15,7 @@
 #include "net/global_def.h"
 #include "net/isocket.h"
 #include "net/net_error.h"
+#include "tests/net/loopback.h"
 #include "tools/halldev/game_server.h"
 
 namespace net {
@@ -105,15 +106,6 @@ std::vector<ServerEvent> ServerEvents(const GameServer& server, ServerEvent::Kin
   return matching;
 }
 
-bool Ipv6LoopbackAvailable() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io);
-  asio::error_code error;
-  acceptor.open(asio::ip::tcp::v6(), error);
-  if (!error) acceptor.bind({asio::ip::make_address("::1"), 0}, error);
-  return !error;
-}
-
 std::string FamilyName(AddressFamily family) {
   return family == AddressFamily::InterNetworkV6 ? "IPv6" : "IPv4";
 }
@@ -131,7 +123,7 @@ class LoopbackBase : public ::testing::Test {
  protected:
   void UseFamily(AddressFamily family) {
     family_ = family;
-    if (family == AddressFamily::InterNetworkV6 && !Ipv6LoopbackAvailable())
+    if (family == AddressFamily::InterNetworkV6 && !net_test::Ipv6LoopbackAvailable())
       GTEST_SKIP() << "IPv6 loopback (::1) is not available on this machine";
   }
 

@@ -20,6 +20,7 @@
 #include "net/network_manager.h"
 #include "tests/core/fake_script_host.h"
 #include "tests/net/connection_fixture.h"
+#include "tests/net/loopback.h"
 
 namespace net_test {
 namespace {
@@ -236,15 +237,6 @@ TEST_F(NetworkManagerTest, AnEmptyModuleNameCallsTheGlobalFunctions) {
   EXPECT_THAT(Functions(), ElementsAre("OnSocketConnectSuccess", "Receive"));
 }
 
-bool Ipv6LoopbackAvailable() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io);
-  asio::error_code error;
-  acceptor.open(asio::ip::tcp::v6(), error);
-  if (!error) acceptor.bind({asio::ip::make_address("::1"), 0}, error);
-  return !error;
-}
-
 struct FamilyCase {
   const char* address;
   const char* logLine;
@@ -255,7 +247,7 @@ class AddressFamilyTest : public NetworkManagerTest,
 
 TEST_P(AddressFamilyTest, TheAddressDecidesTheFamilyOfTheConnection) {
   const FamilyCase& family = GetParam();
-  if (std::string(family.address) == "::1" && !Ipv6LoopbackAvailable())
+  if (std::string(family.address) == "::1" && !net_test::Ipv6LoopbackAvailable())
     GTEST_SKIP() << "IPv6 loopback (::1) is not available on this machine";
   Serve("{}", family.address);
   NetworkBase* connection = multi->CreateNetwork(1);

@@ -10,6 +10,7 @@
 #include "scripting/bind/registry.h"
 #include "scripting/timer_manager.h"
 #include "tests/scripting/host_fixture.h"
+#include "tests/support/binding_surface.h"
 
 namespace {
 
@@ -38,15 +39,10 @@ TEST_F(BindingsTest, EveryRegisteredClassIsReachableWithItsClassWideMembers) {
 }
 
 // The names scripts use, letter for letter.
-struct Surface {
-  const char* cls;
-  std::vector<const char*> functions;
-  std::vector<const char*> variables;
-  std::vector<const char*> constants;
-};
+using Surface = testing_support::BindingSurface;
 
 TEST(BindingSurfaceTest, TheScriptVisibleNamesAreBound) {
-  const Surface surfaces[] = {
+  const std::vector<Surface> surfaces = {
       {"Util",
        {"Int",
         "Float",
@@ -125,22 +121,7 @@ TEST(BindingSurfaceTest, TheScriptVisibleNamesAreBound) {
       {"Base", {}, {"GameMgr"}, {}},
       {"Manager", {}, {}, {}},
   };
-  const auto& registry = scripting::bind::Registry::Global();
-  for (const Surface& s : surfaces) {
-    ClassInfo* cls = const_cast<ClassInfo*>(registry.FindByLuaName(s.cls));
-    ASSERT_NE(cls, nullptr) << s.cls;
-    for (const char* f : s.functions) EXPECT_NE(cls->FindFunction(f), nullptr) << s.cls << "." << f;
-    for (const char* v : s.variables) {
-      const auto* p = cls->FindProperty(v);
-      ASSERT_NE(p, nullptr) << s.cls << "." << v;
-      EXPECT_NE(p->kind, PropertyKind::Constant) << s.cls << "." << v;
-    }
-    for (const char* c : s.constants) {
-      const auto* p = cls->FindProperty(c);
-      ASSERT_NE(p, nullptr) << s.cls << "." << c;
-      EXPECT_EQ(p->kind, PropertyKind::Constant) << s.cls << "." << c;
-    }
-  }
+  testing_support::ExpectBound(surfaces);
 }
 
 TEST_F(BindingsTest, AppConstReadOnlyAndWritableNamesBehaveAsScriptsExpect) {
