@@ -15,10 +15,10 @@
 #include "scripting/lua_looper.h"
 #include "scripting/script_bundle_config.h"
 
-// The opening functions of the libraries linked into every state.
+// The opening functions of the libraries linked into every state (LuaBitOp's luaopen_bit is
+// LuaJIT's own, declared in lualib.h).
 extern "C" {
 int luaopen_lpeg(lua_State* L);
-int luaopen_bit(lua_State* L);
 int luaopen_socket_core(lua_State* L);
 int luaopen_cjson(lua_State* L);
 int luaopen_cjson_safe(lua_State* L);
