@@ -4,24 +4,31 @@
 #include "engine/world.h"
 
 namespace scripting {
+namespace {
 
-void LuaLooper::Raise(const char* beat, const core::ScriptValues& args) {
+const bind::FieldName kUpdate{"Update"};
+const bind::FieldName kLateUpdate{"LateUpdate"};
+const bind::FieldName kFixedUpdate{"FixedUpdate"};
+
+}  // namespace
+
+void LuaLooper::Raise(const bind::FieldName& beat, const core::ScriptValues& args) {
   const bind::CallResult result = pump_.CallField(beat, args);
-  if (result.failed()) engine::Log::Error(std::string(beat) + " failed: " + result.error);
+  if (result.failed()) engine::Log::Error(std::string(beat.text()) + " failed: " + result.error);
 }
 
 void LuaLooper::OnFrame() {
   const double dt = engine::World::Get().clock().delta_time();
   // The clock has no time scale, so the scaled and unscaled steps are the same.
-  Raise("Update", {dt, dt});
+  Raise(kUpdate, {dt, dt});
 }
 
 void LuaLooper::OnLateFrame() {
-  Raise("LateUpdate", {});
+  Raise(kLateUpdate, {});
 }
 
 void LuaLooper::OnFixedStep() {
-  Raise("FixedUpdate", {engine::World::Get().clock().fixed_delta_time()});
+  Raise(kFixedUpdate, {engine::World::Get().clock().fixed_delta_time()});
 }
 
 }  // namespace scripting

@@ -19,7 +19,7 @@ class LuaLooper : public engine::Behaviour {
   void OnDestroy() override { pump_.Release(); }
 
  private:
-  void Raise(const char* beat, const core::ScriptValues& args);
+  void Raise(const bind::FieldName& beat, const core::ScriptValues& args);
   scripting::bind::LuaTable pump_;
 };
 

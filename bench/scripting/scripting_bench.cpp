@@ -67,6 +67,7 @@ void BM_DispatchUpdate(benchmark::State& state) {
     raw.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
   }
   lua_pop(L, 1);
+  const scripting::bind::FieldName kUpdate{"Update"};
   Clock::duration raw_time{}, bare_time{}, bound_time{};
   for (auto _ : state) {
     const auto a = Clock::now();
@@ -91,7 +92,7 @@ void BM_DispatchUpdate(benchmark::State& state) {
       lua_pop(L, 1);
     }
     const auto c = Clock::now();
-    for (const LuaTable& table : bound) benchmark::DoNotOptimize(table.CallField("Update"));
+    for (const LuaTable& table : bound) benchmark::DoNotOptimize(table.CallField(kUpdate));
     const auto d = Clock::now();
     raw_time += b - a;
     bare_time += c - b;

@@ -12,6 +12,12 @@ namespace {
 
 constexpr std::string_view kCloneSuffix = "(Clone)";
 
+// The events of every frame and fixed step.
+const bind::FieldName kFixedUpdate{"FixedUpdate"};
+const bind::FieldName kUpdate{"Update"};
+const bind::FieldName kLateUpdate{"LateUpdate"};
+const bind::FieldName kOnGui{"OnGUI"};
+
 std::string WithoutCloneSuffix(std::string name) {
   for (auto at = name.find(kCloneSuffix); at != std::string::npos; at = name.find(kCloneSuffix))
     name.erase(at, kCloneSuffix.size());
@@ -25,6 +31,17 @@ LuaBehaviour::LuaBehaviour(const LuaBehaviour& other)
 
 bool LuaBehaviour::CallLuaScriptFunc(const char* funcName, const core::ScriptValue& obj1,
                                      const core::ScriptValue& obj2) {
+  return CallNamed(funcName, funcName, obj1, obj2);
+}
+
+bool LuaBehaviour::CallLuaScriptFunc(const bind::FieldName& funcName, const core::ScriptValue& obj1,
+                                     const core::ScriptValue& obj2) {
+  return CallNamed(funcName, funcName.text(), obj1, obj2);
+}
+
+template <class Name>
+bool LuaBehaviour::CallNamed(const Name& funcName, const char* text, const core::ScriptValue& obj1,
+                             const core::ScriptValue& obj2) {
   // The function may rebind the table, or destroy this component and its object (a scene change
   // destroys at once): all of them stay alive until the call returns.
   const bind::LuaTable table = luaScript;
@@ -33,7 +50,7 @@ bool LuaBehaviour::CallLuaScriptFunc(const char* funcName, const core::ScriptVal
   const auto host = scene_object()->shared_from_this();
   const bind::CallResult result = table.CallField(funcName, {obj1, obj2});
   if (result.failed())
-    engine::Log::Error(std::string("Lua error in ") + funcName + " of " + host->name() + ": " +
+    engine::Log::Error(std::string("Lua error in ") + text + " of " + host->name() + ": " +
                        result.error);
   return !result.missing();
 }
@@ -60,15 +77,15 @@ void LuaBehaviour::OnFirstFrame() {
 }
 
 void LuaBehaviour::OnFixedStep() {
-  CallLuaScriptFunc("FixedUpdate");
+  CallLuaScriptFunc(kFixedUpdate);
 }
 
 void LuaBehaviour::OnFrame() {
-  CallLuaScriptFunc("Update");
+  CallLuaScriptFunc(kUpdate);
 }
 
 void LuaBehaviour::OnLateFrame() {
-  CallLuaScriptFunc("LateUpdate");
+  CallLuaScriptFunc(kLateUpdate);
 }
 
 void LuaBehaviour::OnDisable() {
@@ -76,7 +93,7 @@ void LuaBehaviour::OnDisable() {
 }
 
 void LuaBehaviour::OnGui() {
-  CallLuaScriptFunc("OnGUI");
+  CallLuaScriptFunc(kOnGui);
 }
 
 void LuaBehaviour::OnDestroy() {

@@ -25,12 +25,21 @@ class LuaBehaviour : public engine::Copyable<LuaBehaviour, core::View> {
   // error is logged with its traceback and ends only this call.
   bool CallLuaScriptFunc(const char* funcName, const core::ScriptValue& obj1 = {},
                          const core::ScriptValue& obj2 = {});
+  // The same for the events of every frame, whose names stay interned in the state.
+  bool CallLuaScriptFunc(const bind::FieldName& funcName, const core::ScriptValue& obj1 = {},
+                         const core::ScriptValue& obj2 = {});
   // Resolves the script name: "default" becomes the host object's name without "(Clone)".
   void Init();
 
  protected:
   core::ScriptValue HostObject() const;
 
+ private:
+  template <class Name>
+  bool CallNamed(const Name& funcName, const char* text, const core::ScriptValue& obj1,
+                 const core::ScriptValue& obj2);
+
+ protected:
   void OnCreate() override;
   void OnEnable() override;
   void OnFirstFrame() override;

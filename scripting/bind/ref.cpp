@@ -1,5 +1,7 @@
 #include "scripting/bind/ref.h"
 
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "core/loom.h"
@@ -115,12 +117,28 @@ inline void CallPushed(lua_State* L, int below, const core::ScriptValue* args, i
   }
 }
 
-// With a table on top of the stack, pushes its function `name` and returns true. Otherwise
+// A field name pushed from its text, hashed afresh each time.
+struct TextKey {
+  const char* text;
+  void Push(lua_State* L) const { lua_pushstring(L, text); }
+  std::string_view Text() const { return text; }
+};
+
+// A field name pushed from the state's registry.
+struct InternedKey {
+  const FieldName& name;
+  const StateAnchor& anchor;
+  void Push(lua_State* L) const { name.Push(L, anchor); }
+  std::string_view Text() const { return name.text(); }
+};
+
+// With a table on top of the stack, pushes its function `key` and returns true. Otherwise
 // pushes nothing, returns false and leaves `result` Missing, or Failed with the text when an
 // __index function raised. The field is read raw; the __index chain runs, protected, only when
 // the field is missing and the table has a metatable.
-inline bool PushFieldFunction(lua_State* L, const char* name, CallResult& result) {
-  lua_pushstring(L, name);
+template <class Key>
+inline bool PushFieldFunction(lua_State* L, const Key& key, CallResult& result) {
+  key.Push(L);
   lua_rawget(L, -2);
   const int type = lua_type(L, -1);
   if (type == LUA_TFUNCTION) return true;
@@ -129,7 +147,7 @@ inline bool PushFieldFunction(lua_State* L, const char* name, CallResult& result
     return false;
   }
   lua_pop(L, 2);
-  if (!LuaState::GetField(L, -1, name)) {
+  if (!LuaState::GetField(L, -1, key.Text())) {
     result.status = CallResult::Status::Failed;
     result.error = LuaState::ErrorText(L);
     lua_pop(L, 1);
@@ -140,14 +158,15 @@ inline bool PushFieldFunction(lua_State* L, const char* name, CallResult& result
   return false;
 }
 
-// The hot path of every per-frame event: t[name](args) for the table with registry reference
+// The hot path of every per-frame event: t[key](args) for the table with registry reference
 // `table`, in protected mode with the traceback handler.
-inline CallResult CallTableField(lua_State* L, int traceback, int table, const char* name,
+template <class Key>
+inline CallResult CallTableField(lua_State* L, int traceback, int table, const Key& key,
                                  const core::ScriptValue* args, int nargs) {
   CallResult result;
   lua_rawgeti(L, LUA_REGISTRYINDEX, traceback);
   lua_rawgeti(L, LUA_REGISTRYINDEX, table);
-  if (PushFieldFunction(L, name, result)) {
+  if (PushFieldFunction(L, key, result)) {
     CallPushed(L, 1, args, nargs, result);
   } else {
     lua_pop(L, 2);
@@ -167,14 +186,57 @@ LuaTable::LuaTable(LuaRef ref) : LuaRef(std::move(ref)) {
 CallResult LuaTable::CallField(const char* name) const {
   lua_State* L = state();
   if (!L) return {};
-  return CallTableField(L, cell_->anchor->traceback_ref(), cell_->ref, name, nullptr, 0);
+  return CallTableField(L, cell_->anchor->traceback_ref(), cell_->ref, TextKey{name}, nullptr, 0);
 }
 
 CallResult LuaTable::CallField(const char* name, const core::ScriptValues& args) const {
   lua_State* L = state();
   if (!L) return {};
-  return CallTableField(L, cell_->anchor->traceback_ref(), cell_->ref, name, args.data(),
+  return CallTableField(L, cell_->anchor->traceback_ref(), cell_->ref, TextKey{name}, args.data(),
                         static_cast<int>(args.size()));
+}
+
+CallResult LuaTable::CallField(const FieldName& name) const {
+  lua_State* L = state();
+  if (!L) return {};
+  const StateAnchor& anchor = *cell_->anchor;
+  return CallTableField(L, anchor.traceback_ref(), cell_->ref, InternedKey{name, anchor}, nullptr,
+                        0);
+}
+
+CallResult LuaTable::CallField(const FieldName& name, const core::ScriptValues& args) const {
+  lua_State* L = state();
+  if (!L) return {};
+  const StateAnchor& anchor = *cell_->anchor;
+  return CallTableField(L, anchor.traceback_ref(), cell_->ref, InternedKey{name, anchor},
+                        args.data(), static_cast<int>(args.size()));
+}
+
+void FieldName::Push(lua_State* L, const StateAnchor& anchor) const {
+  if (cached_serial_ != anchor.serial()) {
+    // The state keeps one registry slot per name, found by the name's address; the text is
+    // compared too, so a name object made later at the same address gets its own slot.
+    lua_pushlightuserdata(L, const_cast<FieldName*>(this));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int ref = lua_type(L, -1) == LUA_TNUMBER ? static_cast<int>(lua_tointeger(L, -1)) : LUA_NOREF;
+    lua_pop(L, 1);
+    if (ref != LUA_NOREF) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+      const char* held = lua_tostring(L, -1);
+      if (!held || std::strcmp(held, text_) != 0) ref = LUA_NOREF;
+      lua_pop(L, 1);
+    }
+    if (ref == LUA_NOREF) {
+      lua_pushstring(L, text_);
+      ref = luaL_ref(L, LUA_REGISTRYINDEX);
+      lua_pushlightuserdata(L, const_cast<FieldName*>(this));
+      lua_pushinteger(L, ref);
+      lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    cached_serial_ = anchor.serial();
+    cached_ref_ = ref;
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cached_ref_);
 }
 
 CallResult LuaFunction::Invoke(const core::ScriptValues& args) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,26 @@ class LuaRef {
   friend class LuaFunction;
 };
 
+// The name of a function the shell calls on script tables again and again ("Update" every
+// frame). The name becomes a Lua string once per state, kept in that state's registry, so a call
+// looks the function up without hashing the text each time. Use from the main thread (as all
+// calls into Lua), typically as a constant: `const FieldName kUpdate{"Update"};`.
+class FieldName {
+ public:
+  explicit FieldName(const char* text) : text_(text) {}
+  FieldName(const FieldName&) = delete;
+  FieldName& operator=(const FieldName&) = delete;
+
+  const char* text() const { return text_; }
+  // Pushes the name as a Lua string of the state `anchor` stands for.
+  void Push(lua_State* L, const StateAnchor& anchor) const;
+
+ private:
+  const char* text_;
+  mutable std::uint64_t cached_serial_ = 0;  // the state whose registry slot `cached_ref_` is
+  mutable int cached_ref_ = 0;
+};
+
 // A reference to a Lua table, with calls of its functions by name.
 class LuaTable : public LuaRef {
  public:
@@ -60,6 +81,8 @@ class LuaTable : public LuaRef {
   // With no arguments nothing is allocated.
   CallResult CallField(const char* name) const;
   CallResult CallField(const char* name, const core::ScriptValues& args) const;
+  CallResult CallField(const FieldName& name) const;
+  CallResult CallField(const FieldName& name, const core::ScriptValues& args) const;
 };
 
 // A Lua function handed to the shell. Its holder releases it by dropping it or by Release();

@@ -1,5 +1,7 @@
 #include "scripting/bind/state.h"
 
+#include <atomic>
+
 #include "scripting/bind/lua_api.h"
 #include "scripting/bind/registry.h"
 #include "scripting/bind/stack.h"
@@ -24,6 +26,12 @@ int Traceback(lua_State* L) {
 }
 
 }  // namespace
+
+StateAnchor::StateAnchor(lua_State* L, int traceback_ref)
+    : L_(L), traceback_ref_(traceback_ref), thread_(std::this_thread::get_id()) {
+  static std::atomic<std::uint64_t> next_serial{1};
+  serial_ = next_serial++;
+}
 
 std::string LuaState::ErrorText(lua_State* L) {
   const char* text = lua_tostring(L, -1);

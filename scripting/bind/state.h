@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,10 +24,12 @@ class ScriptError : public std::runtime_error {
 // outlives the state, or is dropped on another thread, never touches the state.
 class StateAnchor {
  public:
-  StateAnchor(lua_State* L, int traceback_ref)
-      : L_(L), traceback_ref_(traceback_ref), thread_(std::this_thread::get_id()) {}
+  StateAnchor(lua_State* L, int traceback_ref);
   // The state, or nullptr once it is closed.
   lua_State* state() const { return L_; }
+  // Tells this state from every other state of the process, also one opened later at the same
+  // address.
+  std::uint64_t serial() const { return serial_; }
   // The registry reference of the message handler that adds the traceback.
   int traceback_ref() const { return traceback_ref_; }
   bool OnOwnerThread() const { return std::this_thread::get_id() == thread_; }
@@ -36,6 +39,7 @@ class StateAnchor {
   lua_State* L_;
   int traceback_ref_;
   std::thread::id thread_;
+  std::uint64_t serial_;
 };
 
 // One Lua state with the standard libraries, the shell's error handling and, once installed,

@@ -313,6 +313,27 @@ TEST_F(BindTest, TableCallsLookTheFunctionUpAfreshAndReportErrors) {
       << "a raising __index is caught, not a panic";
 }
 
+TEST_F(BindTest, InternedFieldNamesServeEveryState) {
+  static const scripting::bind::FieldName kTick{"Tick"};
+  auto table_of = [](scripting::bind::LuaState& state, const char* code) {
+    state.Run(code, "table");
+    lua_getglobal(state.L(), "obj");
+    LuaTable table(LuaRef::FromStack(state.L(), -1));
+    lua_pop(state.L(), 1);
+    return table;
+  };
+  const LuaTable here = table_of(lua, "obj = { n = 0, Tick = function() obj.n = obj.n + 1 end }");
+  scripting::bind::LuaState other;
+  const LuaTable there = table_of(other, "obj = { Tick = function() error('other state') end }");
+  for (int round = 0; round < 2; ++round) {  // alternating states reuse each state's own name
+    EXPECT_TRUE(here.CallField(kTick).called());
+    EXPECT_THAT(there.CallField(kTick).error, HasSubstr("other state"));
+  }
+  EXPECT_EQ(Eval<int>("obj.n"), 2);
+  Run("obj.Tick = nil");
+  EXPECT_TRUE(here.CallField(kTick).missing());
+}
+
 TEST_F(BindTest, ByteArraysAreLiveBothWays) {
   ByteArray bytes(std::vector<uint8_t>{1, 2, 3});
   scripting::bind::Push(L(), bytes);
