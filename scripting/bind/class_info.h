@@ -48,10 +48,13 @@ class Overload {
  public:
   virtual ~Overload() = default;
   static constexpr int kNoFit = -1;
-  // When the arguments fit this overload's parameter types (checked by type tag only): converts
-  // them, calls, pushes the results and returns their number; C++ exceptions become Lua errors
-  // here. kNoFit, touching nothing, when they do not fit.
-  virtual int Call(lua_State* L, int first, int count) const = 0;
+  // How arguments must match the parameter types: by type tag only, or also by the conversions
+  // Lua's own library functions make (a numeric string for a number).
+  enum class Match { Exact, Converting };
+  // When the arguments fit this overload's parameter types: converts them, calls, pushes the
+  // results and returns their number; C++ exceptions become Lua errors here. kNoFit, touching
+  // nothing, when they do not fit.
+  virtual int Call(lua_State* L, int first, int count, Match match) const = 0;
   // The Lua C function for a name bound to this overload alone: it calls the overload without
   // the overload loop and the virtual call. Its upvalues: the overload, then its FunctionInfo.
   virtual LuaCFunction LoneEntry() const = 0;

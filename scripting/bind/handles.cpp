@@ -3,9 +3,13 @@
 #include <new>
 #include <string>
 
+#include "engine/bundle/asset.h"
 #include "scripting/bind/registry.h"
 
 namespace scripting::bind {
+
+constinit thread_local const void* last_checked_handle = nullptr;
+
 namespace {
 
 // The registry key of the table from object address to its live handle (weak values), so an
@@ -95,6 +99,7 @@ void PushObject(lua_State* L, engine::Object* object, const ClassInfo* static_cl
   h->cls = cls;
   h->ptr = typed;
   h->object = object;
+  if (dynamic_cast<engine::Asset*>(object)) h->keep = weak.lock();
   h->weak = std::move(weak);
   SetClassMetatable(L, cls);
   StoreInCache(L, cache, object);

@@ -22,10 +22,13 @@ struct Handle {
   void* ptr;  // the instance as a pointer to cls's C++ type
 };
 
-// An engine object, held weakly: alive only while the object exists and is not destroyed.
+// An engine object: alive only while the object exists and is not destroyed. Scene objects and
+// components belong to the world and are held weakly; assets belong to whoever holds them, so
+// the handle of an asset holds it too (`keep`), until Lua collects the handle.
 struct ObjectHandle : Handle {
   engine::Object* object;
   std::weak_ptr<engine::Object> weak;
+  std::shared_ptr<engine::Object> keep;
 };
 
 // A shared object: the handle keeps it alive.
@@ -36,12 +39,24 @@ struct SharedHandle : Handle {
 // A copied value stored right after the header.
 struct ValueHandle : Handle {};
 
+// The handle that passed the full check of ToHandle last. Calls in a row on one object, the
+// usual pattern, then skip the length check. A handle leaves it when Lua collects it (before its
+// memory can be reused), so the address always names a live handle.
+extern constinit thread_local const void* last_checked_handle;
+
 // Our handle at a stack slot, or nullptr for anything else.
 // (lua_objlen is 0 for light userdata, so two calls tell a full userdata big enough to read.)
 inline Handle* ToHandle(lua_State* L, int index) {
   auto* h = static_cast<Handle*>(lua_touserdata(L, index));
+  if (h && h == last_checked_handle) return h;
   if (!h || lua_objlen(L, index) < sizeof(Handle) || h->magic != kHandleMagic) return nullptr;
+  last_checked_handle = h;
   return h;
+}
+
+// Called by a handle's collection, before Lua frees its memory.
+inline void ForgetCheckedHandle(const Handle* h) {
+  if (last_checked_handle == h) last_checked_handle = nullptr;
 }
 
 inline bool HandleAlive(const Handle* h) {
@@ -69,7 +84,8 @@ inline bool IsHandleOf(lua_State* L, int index, const ClassInfo* cls) {
 // The bound class of the object's dynamic type, or `fallback` when that type is not bound.
 const ClassInfo* DynamicClass(std::type_index dynamic, const ClassInfo* fallback);
 
-// Pushes the handle of an engine object (one handle per live object and state), or nil.
+// Pushes the handle of an engine object (one handle per live object and state), or nil. The
+// handle of an asset holds the asset.
 // `static_cls` is the class of the pointer's static type.
 void PushObject(lua_State* L, engine::Object* object, const ClassInfo* static_cls);
 // Pushes the handle of a shared object (the same handle while Lua holds it), or nil.

@@ -50,15 +50,17 @@ const char* KeyText(lua_State* L, int key) {
   return text ? text : "?";
 }
 
-// The Lua function of a name bound more than once: picks the first overload that fits the
-// arguments.
+// The Lua function of a name bound more than once: picks the first overload the arguments fit
+// by their type tags, else the first they fit with conversions (a numeric string for a number).
 int Dispatch(lua_State* L) {
   const auto* function = static_cast<const FunctionInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int count = lua_gettop(L);
-  for (const auto& overload : function->overloads) {
-    if (count < overload->min_args || count > overload->max_args) continue;
-    const int results = overload->Call(L, 1, count);
-    if (results != Overload::kNoFit) return results;
+  for (const Overload::Match match : {Overload::Match::Exact, Overload::Match::Converting}) {
+    for (const auto& overload : function->overloads) {
+      if (count < overload->min_args || count > overload->max_args) continue;
+      const int results = overload->Call(L, 1, count, match);
+      if (results != Overload::kNoFit) return results;
+    }
   }
   return detail::RaiseNoFit(L, *function);
 }
@@ -175,6 +177,7 @@ int InstanceEquals(lua_State* L) {
 int InstanceCollect(lua_State* L) {
   Handle* h = ToHandle(L, 1);
   if (!h) return 0;
+  ForgetCheckedHandle(h);
   switch (h->kind) {
     case ClassKind::Object:
       static_cast<ObjectHandle*>(h)->~ObjectHandle();

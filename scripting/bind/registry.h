@@ -111,7 +111,8 @@ int CallLone(lua_State* L) {
   const auto& overload = *static_cast<const O*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int count = lua_gettop(L);
   if (count >= overload.min_args && count <= overload.max_args) {
-    const int results = overload.Call(L, 1, count);  // O is final: a direct call
+    // O is final: a direct call. With no other overload to prefer, conversions are allowed.
+    const int results = overload.Call(L, 1, count, Overload::Match::Converting);
     if (results != Overload::kNoFit) return results;
   }
   return RaiseNoFit(L, *static_cast<const FunctionInfo*>(lua_touserdata(L, lua_upvalueindex(2))));
@@ -166,14 +167,19 @@ class FunctionOverload final : public Overload {
   }
 
   // Always inlined into CallLone, the path of every call of a name bound once.
-  [[gnu::always_inline]] int Call(lua_State* L, int first, int count) const override {
+  [[gnu::always_inline]] int Call(lua_State* L, int first, int count, Match match) const override {
     if constexpr (!std::is_void_v<Self>) {
       auto* self = static_cast<Self*>(HandleTarget(L, first, ClassSlot<Self>::info));
-      if (!self || !FitsArgs(L, first + 1, count - 1, std::index_sequence_for<A...>{}))
-        return kNoFit;
+      if (!self) return kNoFit;
+      if (match == Match::Converting)
+        return TakeAndInvoke(L, self, first + 1, count - 1, std::index_sequence_for<A...>{});
+      if (!FitsArgs(L, first + 1, count - 1, std::index_sequence_for<A...>{})) return kNoFit;
       return Guarded(
           L, [&] { return InvokeArgs(L, *self, first + 1, std::index_sequence_for<A...>{}); });
     } else {
+      if (match == Match::Converting)
+        return TakeAndInvoke(L, static_cast<void*>(nullptr), first, count,
+                             std::index_sequence_for<A...>{});
       if (!FitsArgs(L, first, count, std::index_sequence_for<A...>{})) return kNoFit;
       return Guarded(L, [&] { return InvokeStatic(L, first, std::index_sequence_for<A...>{}); });
     }
@@ -199,6 +205,21 @@ class FunctionOverload final : public Overload {
   template <class S, size_t... I>
   int InvokeArgs(lua_State* L, S& self, int first, std::index_sequence<I...>) const {
     return CallAndPush<R>(L, fn_, self, ParamStack<A>::Get(L, first + static_cast<int>(I))...);
+  }
+  // Reads every argument once (the converting way), then calls; `self` is void* for statics.
+  template <class S, size_t... I>
+  int TakeAndInvoke(lua_State* L, S* self, int base, int count, std::index_sequence<I...>) const {
+    std::tuple<ArgSlot<A>...> args;
+    if (!(std::get<I>(args).Take(L, base + static_cast<int>(I), static_cast<int>(I) < count) &&
+          ...))
+      return kNoFit;
+    return Guarded(L, [&] {
+      if constexpr (std::is_void_v<S>) {
+        return CallAndPush<R>(L, fn_, std::get<I>(args).Value()...);
+      } else {
+        return CallAndPush<R>(L, fn_, *self, std::get<I>(args).Value()...);
+      }
+    });
   }
 
   Fn fn_;
@@ -266,7 +287,7 @@ class RawOverload final : public Overload {
     min_args = 0;
     max_args = 1 << 20;
   }
-  int Call(lua_State* L, int, int) const override { return fn_(L); }
+  int Call(lua_State* L, int, int, Match) const override { return fn_(L); }
   LuaCFunction LoneEntry() const override { return &CallLone<RawOverload>; }
 
  private:

@@ -170,10 +170,18 @@ struct Stack<T, std::enable_if_t<IsValueType<T>::value>> {
   static std::string Name() { return ClassName<T>(); }
 };
 
+// Fits (overload selection by tag) takes numbers only; TryGet, the converting read, also takes a
+// numeric string, as Lua's own library functions do, and reads in one call.
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static bool Fits(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
   static T Get(lua_State* L, int i) { return NumberTo<T>(lua_tonumber(L, i)); }
+  static bool TryGet(lua_State* L, int i, T& out) {
+    int is_number = 0;
+    const lua_Number n = lua_tonumberx(L, i, &is_number);
+    out = NumberTo<T>(n);
+    return is_number != 0;
+  }
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
   static std::string Name() { return std::is_integral_v<T> ? "integer" : "number"; }
 };
@@ -243,6 +251,16 @@ struct Stack<std::optional<T>> {
   static std::optional<T> Get(lua_State* L, int i) {
     if (lua_isnoneornil(L, i)) return std::nullopt;
     return Stack<T>::Get(L, i);
+  }
+  static bool TryGet(lua_State* L, int i, std::optional<T>& out) requires requires(T& v) {
+    Stack<T>::TryGet(nullptr, 0, v);
+  }
+  {
+    if (lua_isnoneornil(L, i)) {
+      out.reset();
+      return true;
+    }
+    return Stack<T>::TryGet(L, i, out.emplace());
   }
   static void Push(lua_State* L, const std::optional<T>& v) {
     if (v) {
@@ -408,6 +426,50 @@ constexpr bool IsOptionalParam() {
     return false;
   }
 }
+
+// One argument of declared type A read the converting way (Stack<T>::TryGet where a type has
+// it, Fits then Get otherwise), held until the call. A bound instance is held by pointer.
+template <class A>
+class ArgSlot {
+  using S = ParamStack<A>;
+  using Got = decltype(S::Get(nullptr, 0));
+  using Held = std::conditional_t<std::is_lvalue_reference_v<Got>, std::remove_reference_t<Got>*,
+                                  std::remove_cv_t<std::remove_reference_t<Got>>>;
+  static constexpr bool kTries = requires(Held & h) { S::TryGet(nullptr, 0, h); };
+
+ public:
+  // Reads slot i; `present` is false past the last argument, where only optional parameters fit.
+  bool Take(lua_State* L, int i, bool present) {
+    if constexpr (kTries) {
+      if (!present) {
+        if constexpr (IsOptionalParam<A>()) held_.reset();
+        return IsOptionalParam<A>();
+      }
+      return S::TryGet(L, i, held_);
+    } else {
+      if (present ? !S::Fits(L, i) : !IsOptionalParam<A>()) return false;
+      if constexpr (std::is_lvalue_reference_v<Got>) {
+        held_ = &S::Get(L, i);
+      } else {
+        held_.emplace(S::Get(L, i));
+      }
+      return true;
+    }
+  }
+  Got Value() {
+    if constexpr (kTries) {
+      return held_;
+    } else if constexpr (std::is_lvalue_reference_v<Got>) {
+      return *held_;
+    } else {
+      return std::move(*held_);
+    }
+  }
+
+ private:
+  // Numbers are read in place; other values are made only once they fit.
+  std::conditional_t<kTries || std::is_lvalue_reference_v<Got>, Held, std::optional<Held>> held_{};
+};
 
 // Pushes any supported C++ value.
 template <class T>

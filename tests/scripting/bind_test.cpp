@@ -103,6 +103,22 @@ TEST_F(BindTest, OverloadsAreChosenByArgumentCountAndTypes) {
   EXPECT_EQ(Eval<int>("Counter.Add(c, 1)"), 20) << "methods are fields of the class table too";
 }
 
+TEST_F(BindTest, NumericTextsConvertOnlyWhereNoOverloadTakesThemAsTheyAre) {
+  struct Case {
+    const char* code;
+    int result;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Counter.New(5):Add('10')", 15, "the text overload takes the text as it is"},
+      {"Counter.New(5):Add('1', '2')", 8, "no overload takes two texts: they convert"},
+      {"Counter.New('7').value", 7, "a constructor converts too"},
+      {"Counter.New(2):Scaled('3')", 6, "a name bound once converts, also for optionals"},
+      {"Counter.New(2):Scaled(nil)", 20, "nil is a left-out optional"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval<int>(c.code), c.result) << c.code << ": " << c.why;
+}
+
 struct ErrorCase {
   const char* code;
   const char* message;
@@ -114,6 +130,7 @@ TEST_F(BindTest, ArgumentsThatFitNoOverloadRaiseTheFixedTexts) {
       {"Counter.New(1):Add(1, 2, 3)", "invalid arguments to method: Counter.Add"},
       {"Counter.New(1).Add(1)", "invalid arguments to method: Counter.Add"},
       {"Counter.New(1):Scaled('x')", "invalid arguments to method: Counter.Scaled"},
+      {"Counter.New(1):Scaled('3x')", "invalid arguments to method: Counter.Scaled"},
       {"Counter.New('x')", "invalid arguments to ctor method: Counter.New"},
       {"Counter.New(1, 2)", "invalid arguments to ctor method: Counter.New"},
       {"Engine.Vector3.New('a', 'b', 'c')", "invalid arguments to ctor method: Engine.Vector3.New"},
