@@ -1,10 +1,11 @@
 // The per-frame costs of the binding mechanism, each against hand-written Lua C code doing the
 // same work in the same run (the "ratio" counters; lower is better, 1 is no overhead):
-//   BM_DispatchUpdate   "Update" to 1,000 bound tables, looked up by name each frame, against a
-//                       C loop with the same guarantees: a traceback handler (pushed once per
-//                       frame), registry ref, getfield, a function check, pcall (target <= 1.3).
-//                       `ratio_to_bare_pcall`: against registry ref, getfield, pcall alone, which
-//                       reports no traceback and fails on a table without the function.
+//   BM_DispatchUpdate   "Update" to 1,000 bound tables, looked up by name each frame, against
+//                       the raw C loop of registry ref, getfield, pcall (target <= 1.3), which
+//                       reports no traceback and fails on a table without the function;
+//                       `ratio_to_traceback_loop` against a C loop with the same guarantees as
+//                       ours: a traceback handler (pushed once per frame), registry ref,
+//                       getfield, a function check, pcall.
 //   BM_BoundMethodCall  obj:Method(1) from Lua against the same call of a bare lua_CFunction
 //                       method (found through an __index table) that trusts its arguments
 //                       (<= 1.5); `ratio_to_checked` against one that checks them with
@@ -101,8 +102,8 @@ void BM_DispatchUpdate(benchmark::State& state) {
   state.counters["raw_us_per_frame"] = Seconds(raw_time) * 1e6 / state.iterations();
   state.counters["bare_pcall_us_per_frame"] = Seconds(bare_time) * 1e6 / state.iterations();
   state.counters["bound_us_per_frame"] = Seconds(bound_time) * 1e6 / state.iterations();
-  state.counters["ratio"] = Seconds(bound_time) / Seconds(raw_time);
-  state.counters["ratio_to_bare_pcall"] = Seconds(bound_time) / Seconds(bare_time);
+  state.counters["ratio"] = Seconds(bound_time) / Seconds(bare_time);
+  state.counters["ratio_to_traceback_loop"] = Seconds(bound_time) / Seconds(raw_time);
 }
 BENCHMARK(BM_DispatchUpdate)->Unit(benchmark::kMicrosecond);
 
