@@ -11,6 +11,7 @@
 #include "engine/bundle/bundle_cache.h"
 #include "engine/bundle/bundle_format.h"
 #include "engine/bundle/manifest_asset.h"
+#include "engine/bundle/safe_path.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 
@@ -34,20 +35,34 @@ std::string WithExtension(std::string name) {
   return EndsWith(name, core::AppConst::ExtName) ? name : name + core::AppConst::ExtName;
 }
 
+// Space and bundle names come from scripts; one that would leave the content folder is refused
+// with an error, as a bundle that cannot be opened.
+bool SafeBundleName(const std::string& pathName, const std::string& bundle) {
+  const std::string name = pathName + "/" + bundle;
+  const std::string reason = engine::UnsafeRelativePathReason(name);
+  if (reason.empty()) return true;
+  engine::Log::Error("the bundle " + name + " is refused: " + reason);
+  return false;
+}
+
 }  // namespace
 
 ResourceManager::ResourceManager()
     : cache_(std::make_unique<engine::BundleCache>(engine::Paths::Get().persistent_folder() +
                                                    "/cache/bundles")),
-      builtin_(std::make_unique<engine::BuiltinResources>(engine::BuiltinResources::DefaultRoot())) {}
+      builtin_(
+          std::make_unique<engine::BuiltinResources>(engine::BuiltinResources::DefaultRoot())) {}
 
 ResourceManager::~ResourceManager() = default;
 
 const std::vector<std::pair<std::string, AssetKind>>& ResourceManager::TypedLoaderFamilies() {
   static const std::vector<std::pair<std::string, AssetKind>> families = {
-      {"LoadPrefab", AssetKind::Template},   {"LoadTxt", AssetKind::Text},
-      {"LoadImage", AssetKind::Texture},     {"LoadSprite", AssetKind::Sprite},
-      {"LoadAtlas", AssetKind::SpriteAtlas}, {"LoadMaterial", AssetKind::Material},
+      {"LoadPrefab", AssetKind::Template},
+      {"LoadTxt", AssetKind::Text},
+      {"LoadImage", AssetKind::Texture},
+      {"LoadSprite", AssetKind::Sprite},
+      {"LoadAtlas", AssetKind::SpriteAtlas},
+      {"LoadMaterial", AssetKind::Material},
       {"LoadAnimatorController", AssetKind::AnimatorController},
       {"LoadAudio", AssetKind::AudioClip},
   };
@@ -56,10 +71,14 @@ const std::vector<std::pair<std::string, AssetKind>>& ResourceManager::TypedLoad
 
 std::optional<AssetKind> ResourceManager::KindFromTypeName(const std::string& typeName) {
   static const std::map<std::string, AssetKind> table = {
-      {"GameObject", AssetKind::Template},   {"AudioClip", AssetKind::AudioClip},
-      {"TextAsset", AssetKind::Text},        {"Texture2D", AssetKind::Texture},
-      {"Sprite", AssetKind::Sprite},         {"SpriteAtlas", AssetKind::SpriteAtlas},
-      {"Material", AssetKind::Material},     {"RuntimeAnimatorController", AssetKind::AnimatorController},
+      {"GameObject", AssetKind::Template},
+      {"AudioClip", AssetKind::AudioClip},
+      {"TextAsset", AssetKind::Text},
+      {"Texture2D", AssetKind::Texture},
+      {"Sprite", AssetKind::Sprite},
+      {"SpriteAtlas", AssetKind::SpriteAtlas},
+      {"Material", AssetKind::Material},
+      {"RuntimeAnimatorController", AssetKind::AnimatorController},
       {"Font", AssetKind::Font},
   };
   auto it = table.find(typeName);
@@ -78,7 +97,9 @@ void ResourceManager::Initialize(const std::string& manifestName, std::function<
     if (initOK) initOK();
     return;
   }
-  LoadAssetRequest request{AssetKind::Manifest, {std::string(engine::kManifestAssetName)}, nullptr,
+  LoadAssetRequest request{AssetKind::Manifest,
+                           {std::string(engine::kManifestAssetName)},
+                           nullptr,
                            [this, manifestName, initOK](const Result& result) {
                              OnManifestLoaded(manifestName, result, initOK);
                            }};
@@ -87,8 +108,8 @@ void ResourceManager::Initialize(const std::string& manifestName, std::function<
 
 void ResourceManager::OnManifestLoaded(const std::string& space, const Result& result,
                                        const std::function<void()>& initOK) {
-  auto manifest = result.empty() ? nullptr
-                                 : std::dynamic_pointer_cast<engine::ManifestAsset>(result[0]);
+  auto manifest =
+      result.empty() ? nullptr : std::dynamic_pointer_cast<engine::ManifestAsset>(result[0]);
   if (!manifest) {
     // Without a manifest the space stays without one: no entry is made and initOK is not
     // called, exactly as when the manifest bundle cannot be opened.
@@ -165,6 +186,7 @@ engine::Routine ResourceManager::LoadingTask(std::string pathName, std::string b
 
 engine::Routine ResourceManager::BundleTask(std::string pathName, std::string bundle,
                                             AssetKind kind, bool dependency) {
+  if (!SafeBundleName(pathName, bundle)) co_return;
   const std::string location = m_BaseDownloadingURL + pathName + "/" + bundle;
   std::shared_ptr<engine::BundleOpen> open;
   if (kind == AssetKind::Manifest) {
@@ -242,8 +264,7 @@ void ResourceManager::UnloadAssetBundles(const std::string& pathName, bool isTho
   engine::Log::Info(std::to_string(m_LoadedAssetBundles.size()) + " assetbundle(s) in memory ");
   std::vector<std::pair<std::string, int32_t>> held;
   for (auto& [name, info] : m_LoadedAssetBundles) held.emplace_back(name, info.m_ReferencedCount);
-  std::stable_sort(held.begin(), held.end(),
-                   [](auto& a, auto& b) { return a.second < b.second; });
+  std::stable_sort(held.begin(), held.end(), [](auto& a, auto& b) { return a.second < b.second; });
   const std::string space = Lower(pathName);
   for (auto& [name, count] : held) {
     if (name.find(space) == std::string::npos) continue;
@@ -258,6 +279,7 @@ std::shared_ptr<engine::Bundle> ResourceManager::LoadAssetBundle(const std::stri
   abname = WithExtension(std::move(abname));
   if (auto it = m_LoadedAssetBundles.find(abname); it != m_LoadedAssetBundles.end())
     return it->second.m_AssetBundle;
+  if (!SafeBundleName(pathName, abname)) return nullptr;
   const std::string file = core::Util::DataPath() + pathName + "/" + abname;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return nullptr;

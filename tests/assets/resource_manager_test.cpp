@@ -22,7 +22,9 @@ using testing::ElementsAre;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 // A space "Lobby" on a simulated phone: bundles lobby_a (needs lobby_b and lobby_c), lobby_b,
 // lobby_c and lobby_ui, each with text assets, and the manifest bundle Lobby.bundle.
@@ -54,7 +56,8 @@ class ResourceManagerTest : public testing::Test {
     dir.Write("trq/" + space + "/" + name, std::string(bytes.begin(), bytes.end()));
   }
 
-  void WriteManifest(const std::string& space, const std::vector<engine::ManifestAsset::Entry>& entries) {
+  void WriteManifest(const std::string& space,
+                     const std::vector<engine::ManifestAsset::Entry>& entries) {
     engine::BundleWriter writer;
     writer.Add(AssetKind::Manifest, "manifest", Bytes(engine::ManifestAsset::Encode(entries)));
     const auto bytes = writer.Finish();
@@ -80,8 +83,9 @@ class ResourceManagerTest : public testing::Test {
   // Loads text assets and returns their texts ("" for an empty slot) once the callback ran.
   std::vector<std::string> LoadTexts(const std::string& bundle, std::vector<std::string> names) {
     std::optional<ResourceManager::Result> result;
-    manager->LoadAsset(AssetKind::Text, "Lobby", bundle, std::move(names),
-                       [&](const ResourceManager::Result& r) { result = r; }, nullptr);
+    manager->LoadAsset(
+        AssetKind::Text, "Lobby", bundle, std::move(names),
+        [&](const ResourceManager::Result& r) { result = r; }, nullptr);
     EXPECT_TRUE(StepUntil([&] { return result.has_value(); }));
     return Texts(result.value_or(ResourceManager::Result{}));
   }
@@ -119,22 +123,24 @@ struct NameCase {
   const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const NameCase& c) { return out << c.abName; }
+std::ostream& operator<<(std::ostream& out, const NameCase& c) {
+  return out << c.abName;
+}
 
-class RealAssetPathTest : public ResourceManagerTest, public testing::WithParamInterface<NameCase> {};
+class RealAssetPathTest : public ResourceManagerTest,
+                          public testing::WithParamInterface<NameCase> {};
 
 TEST_P(RealAssetPathTest, ShortNamesResolveToManifestNames) {
   InitLobby();
   EXPECT_EQ(manager->GetRealAssetPath(GetParam().pathName, GetParam().abName), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RealAssetPathTest,
-    testing::Values(NameCase{"Lobby", "Lobby.bundle", "Lobby.bundle"},
-                    NameCase{"Lobby", "UI", "lobby_ui.bundle"},
-                    NameCase{"Lobby", "ui.bundle", "lobby_ui.bundle"},
-                    NameCase{"Lobby", "Sub/Folder/X", "sub/folder/x.bundle"},
-                    NameCase{"Lobby", "missing", ""}));
+INSTANTIATE_TEST_SUITE_P(Names, RealAssetPathTest,
+                         testing::Values(NameCase{"Lobby", "Lobby.bundle", "Lobby.bundle"},
+                                         NameCase{"Lobby", "UI", "lobby_ui.bundle"},
+                                         NameCase{"Lobby", "ui.bundle", "lobby_ui.bundle"},
+                                         NameCase{"Lobby", "Sub/Folder/X", "sub/folder/x.bundle"},
+                                         NameCase{"Lobby", "missing", ""}));
 
 TEST_F(ResourceManagerTest, AnUnknownShortNameWarnsWithTheKey) {
   InitLobby();
@@ -149,10 +155,12 @@ TEST_F(ResourceManagerTest, AnUnknownShortNameWarnsWithTheKey) {
 TEST_F(ResourceManagerTest, TwoRequestsInOneFrameShareOneOpenAndCallBackInOrder) {
   InitLobby();
   std::vector<std::string> order;
-  manager->LoadAsset(AssetKind::Text, "Lobby", "ui", {"panel"},
-                     [&](auto& r) { order.push_back("first:" + Texts(r)[0]); }, nullptr);
-  manager->LoadAsset(AssetKind::Text, "Lobby", "ui", {"panel"},
-                     [&](auto& r) { order.push_back("second:" + Texts(r)[0]); }, nullptr);
+  manager->LoadAsset(
+      AssetKind::Text, "Lobby", "ui", {"panel"},
+      [&](auto& r) { order.push_back("first:" + Texts(r)[0]); }, nullptr);
+  manager->LoadAsset(
+      AssetKind::Text, "Lobby", "ui", {"panel"},
+      [&](auto& r) { order.push_back("second:" + Texts(r)[0]); }, nullptr);
   ASSERT_TRUE(StepUntil([&] { return order.size() == 2; }));
   EXPECT_THAT(order, ElementsAre("first:ui", "second:ui"));
   EXPECT_EQ(Count("lobby_ui.bundle"), 0);
@@ -194,8 +202,8 @@ TEST_F(ResourceManagerTest, UnloadingWhileARequestIsPendingOnlyLowersTheCount) {
   InitLobby();
   EXPECT_THAT(LoadTexts("ui", {"panel"}), ElementsAre("ui"));
   bool served = false;
-  manager->LoadAsset(AssetKind::Text, "Lobby", "ui", {"panel"}, [&](auto&) { served = true; },
-                     nullptr);
+  manager->LoadAsset(
+      AssetKind::Text, "Lobby", "ui", {"panel"}, [&](auto&) { served = true; }, nullptr);
   manager->UnloadAssetBundle("Lobby", "ui", false);
   EXPECT_EQ(Count("lobby_ui.bundle"), -1);
   ASSERT_TRUE(StepUntil([&] { return served; }));
@@ -220,7 +228,8 @@ TEST_F(ResourceManagerTest, ABundleWhoseDependencyWasUnloadedIsNoLongerFound) {
   EXPECT_EQ(manager->GetLoadedAssetBundle("lobby_a.bundle"), nullptr);
   engine::ScopedLogCapture log;
   bool called = false;
-  manager->LoadAsset(AssetKind::Text, "Lobby", "a", {"a1"}, [&](auto&) { called = true; }, nullptr);
+  manager->LoadAsset(
+      AssetKind::Text, "Lobby", "a", {"a1"}, [&](auto&) { called = true; }, nullptr);
   ASSERT_TRUE(StepUntil([&] { return log->Contains("OnLoadAsset--->>>lobby_a.bundle"); }));
   EXPECT_FALSE(called);
 }
@@ -228,8 +237,8 @@ TEST_F(ResourceManagerTest, ABundleWhoseDependencyWasUnloadedIsNoLongerFound) {
 TEST_F(ResourceManagerTest, UnknownBundlesAreServedAtOnceFromBuiltInResources) {
   InitLobby();
   std::optional<ResourceManager::Result> result;
-  manager->LoadAsset(AssetKind::Template, "Lobby", "nowhere", {"x", "y"},
-                     [&](auto& r) { result = r; }, nullptr);
+  manager->LoadAsset(
+      AssetKind::Template, "Lobby", "nowhere", {"x", "y"}, [&](auto& r) { result = r; }, nullptr);
   ASSERT_TRUE(result.has_value()) << "called back before returning";
   EXPECT_EQ(result->size(), 2u);
 }
@@ -238,11 +247,13 @@ TEST_F(ResourceManagerTest, TypeNamesMatchExactlyAndOthersDoNothing) {
   InitLobby();
   int calls = 0;
   for (auto type : {"textasset", "", "Widget"})
-    manager->LoadResource("Lobby", "ui", {"panel"}, type, [&](auto&) { ++calls; }, nullptr);
+    manager->LoadResource(
+        "Lobby", "ui", {"panel"}, type, [&](auto&) { ++calls; }, nullptr);
   for (int i = 0; i < 10; ++i) loop.Step(1.0 / 30);
   EXPECT_EQ(calls, 0);
   std::vector<std::string> all;
-  manager->LoadResources("Lobby", "a", "TextAsset", [&](auto& r) { all = Texts(r); }, nullptr);
+  manager->LoadResources(
+      "Lobby", "a", "TextAsset", [&](auto& r) { all = Texts(r); }, nullptr);
   ASSERT_TRUE(StepUntil([&] { return !all.empty(); }));
   EXPECT_THAT(all, testing::UnorderedElementsAre("alpha", "beta"));
 }
@@ -260,8 +271,8 @@ TEST_F(ResourceManagerTest, ALuaCallbackRunsOnceAfterTheNativeOneAndIsReleased) 
   InitLobby();
   auto lua = std::make_shared<RecordingFunction>();
   bool native_first = false;
-  manager->LoadAsset(AssetKind::Text, "Lobby", "b", {"b1"},
-                     [&](auto&) { native_first = lua->calls == 0; }, lua);
+  manager->LoadAsset(
+      AssetKind::Text, "Lobby", "b", {"b1"}, [&](auto&) { native_first = lua->calls == 0; }, lua);
   ASSERT_TRUE(StepUntil([&] { return lua->calls == 1; }));
   EXPECT_TRUE(native_first);
   EXPECT_EQ(lua->slots, 1u);
@@ -273,7 +284,8 @@ TEST_F(ResourceManagerTest, ABrokenBundleIsLoggedAndNeverCallsBack) {
   InitLobby();
   engine::ScopedLogCapture log;
   bool called = false;
-  manager->LoadAsset(AssetKind::Text, "Lobby", "ui", {"panel"}, [&](auto&) { called = true; }, nullptr);
+  manager->LoadAsset(
+      AssetKind::Text, "Lobby", "ui", {"panel"}, [&](auto&) { called = true; }, nullptr);
   ASSERT_TRUE(StepUntil([&] { return log->Contains("OnLoadAsset--->>>lobby_ui.bundle"); }));
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "lobby_ui.bundle"));
   EXPECT_FALSE(called);
@@ -294,11 +306,30 @@ TEST_F(ResourceManagerTest, AManifestBundleWithoutAManifestLeavesNoEntryBehind) 
   EXPECT_TRUE(StepUntil([&] { return log->Contains("holds no manifest"); }));
 }
 
+TEST_F(ResourceManagerTest, BundleNamesThatLeaveTheContentFolderAreRefused) {
+  // A real bundle beside the content folder trq/, which each name below would reach.
+  WriteBundle("secret.bundle", {{"secret", "outside"}}, "..");
+  InitLobby();
+  engine::ScopedLogCapture log;
+  EXPECT_EQ(manager->LoadAssetBundle("Lobby", "../../secret"), nullptr);
+  EXPECT_EQ(manager->LoadAssetBundle("..", "secret"), nullptr);
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "is refused"));
+  log->Clear();
+  bool called = false;
+  manager->LoadAsset(
+      AssetKind::Text, "Lobby", "x/../../../secret", {"secret"}, [&](auto&) { called = true; },
+      nullptr);
+  ASSERT_TRUE(StepUntil([&] { return log->Contains("is refused"); }));
+  for (int i = 0; i < 5; ++i) loop.Step(1.0 / 30);
+  EXPECT_FALSE(called) << "served like a bundle that cannot be opened";
+}
+
 TEST_F(ResourceManagerTest, SynchronousLoadsOpenBundleFilesDirectly) {
   EXPECT_EQ(manager->LoadAssetBundle("Lobby", "missing"), nullptr);
   auto bundle = manager->LoadAssetBundle("Lobby", "lobby_b");
   ASSERT_NE(bundle, nullptr);
-  EXPECT_EQ(manager->LoadAssetBundle("Lobby", "lobby_b.bundle"), bundle) << "held bundles are reused";
+  EXPECT_EQ(manager->LoadAssetBundle("Lobby", "lobby_b.bundle"), bundle)
+      << "held bundles are reused";
   auto text = std::dynamic_pointer_cast<engine::TextAsset>(
       manager->LoadAssetNow(AssetKind::Text, "Lobby", "lobby_a", "a1"));
   ASSERT_NE(text, nullptr);
