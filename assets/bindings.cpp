@@ -1,22 +1,163 @@
-// The assets area's script-visible classes: the bundle manager's manifest loading and unloading.
-#include <functional>
+// The assets area's script-visible classes: the bundle manager with its loaders, the loaded
+// asset kinds (under "Engine") and the bundle a synchronous load returns.
+#include <any>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/resource_manager.h"
+#include "engine/bundle/animator_controller_asset.h"
+#include "engine/bundle/audio_clip_asset.h"
+#include "engine/bundle/bundle.h"
+#include "engine/bundle/font_asset.h"
+#include "engine/bundle/material_asset.h"
+#include "engine/bundle/sprite_asset.h"
+#include "engine/bundle/template_asset.h"
+#include "engine/bundle/text_asset.h"
+#include "engine/bundle/texture_asset.h"
 #include "scripting/bind/area.h"
 
-HALLSHELL_BINDINGS(assets) {
-  using assets::ResourceManager;
+namespace {
 
-  registry.Class<ResourceManager, core::Manager>("ResourceManager")
+using assets::ResourceManager;
+using engine::AssetKind;
+using LuaCallback = std::shared_ptr<core::ScriptFunction>;
+using Names = std::vector<std::string>;
+
+constexpr const char* kEngine = "Engine";
+
+void BindAssetKinds(scripting::bind::Registry& registry) {
+  using namespace engine;
+  using scripting::bind::ByteArray;
+
+  registry.Class<Asset, Object>("Asset", kEngine)
+      .Doc(
+          "Something loaded from a bundle or the built-in resources. It stays usable while a "
+          "script holds it and reads as null once its bundle is unloaded with its objects.");
+  registry.Class<TemplateAsset, Asset>("Template", kEngine)
+      .Doc("A scene-object template; Engine.SceneObject.Instantiate(template) builds a copy.");
+  registry.Class<TextureAsset, Asset>("Texture", kEngine)
+      .Property("width", &TextureAsset::width)
+      .Property("height", &TextureAsset::height)
+      .Doc("An image; width and height in pixels.");
+
+  registry.Value<PixelRect>("Rect", kEngine)
+      .Field("x", &PixelRect::x)
+      .Field("y", &PixelRect::y)
+      .Field("width", &PixelRect::width)
+      .Field("height", &PixelRect::height)
+      .ToString([](const PixelRect& r) {
+        char text[128];
+        std::snprintf(text, sizeof(text), "(x:%.2f, y:%.2f, width:%.2f, height:%.2f)", r.x, r.y,
+                      r.width, r.height);
+        return std::string(text);
+      })
+      .Doc("A rectangle in pixels, measured from the top-left corner of its texture.");
+  registry.Class<SpriteAsset, Asset>("Sprite", kEngine)
+      .Property("texture", &SpriteAsset::texture)
+      .Property("rect", &SpriteAsset::rect)
+      .Property("pivot", &SpriteAsset::pivot)
+      .Property("pixelsPerUnit", &SpriteAsset::pixels_per_unit)
+      .Doc(
+          "A rectangle of a texture shown as one picture; the pivot is a fraction of the "
+          "rectangle (0.5, 0.5 is its centre).");
+  registry.Class<SpriteAtlasAsset, Asset>("SpriteAtlas", kEngine)
+      .Property("texture", &SpriteAtlasAsset::texture)
+      .Property("spriteCount",
+                [](const SpriteAtlasAsset& atlas) {
+                  return static_cast<int32_t>(atlas.sprites().size());
+                })
+      .Method("GetSprite",
+              [](const SpriteAtlasAsset& atlas, const std::string& name) {
+                return atlas.GetSprite(name);
+              },
+              {"name"})
+      .Method("GetSprites", &SpriteAtlasAsset::sprites)
+      .Doc("Named sprites of one texture: GetSprite(name) (nil when absent), GetSprites().");
+
+  registry.Class<AudioClipAsset, Asset>("AudioClip", kEngine)
+      .Property("length", &AudioClipAsset::length_seconds)
+      .Property("channels", &AudioClipAsset::channels)
+      .Property("frequency", &AudioClipAsset::frequency)
+      .Property("samples", &AudioClipAsset::samples)
+      .Doc(
+          "A sound: length in seconds, channels, frequency in samples per second, samples per "
+          "channel.");
+  registry.Class<TextAsset, Asset>("TextAsset", kEngine)
+      .Property("text", [](const TextAsset& asset) { return std::string(asset.text()); })
+      .Property("bytes", [](const TextAsset& asset) { return ByteArray(asset.bytes()); })
+      .Doc("Bytes shipped as they are: text (a Lua string) or bytes (a copy, Engine.ByteArray).");
+  registry.Class<MaterialAsset, Asset>("Material", kEngine)
+      .Property("shaderName", &MaterialAsset::shader)
+      .Doc("A material: the name of its shader.");
+  registry.Class<AnimatorControllerAsset, Asset>("AnimatorController", kEngine)
+      .Property("parameterNames",
+                [](const AnimatorControllerAsset& controller) {
+                  Names names;
+                  for (const auto& parameter : controller.parameters())
+                    names.push_back(parameter.name);
+                  return names;
+                })
+      .Doc("An animation state machine: the names of its parameters, in their order.");
+  registry.Class<FontAsset, Asset>("Font", kEngine).Doc("A font file for text.");
+
+  registry.Class<Bundle>("AssetBundle", kEngine)
+      .Method("LoadAsset",
+              [](Bundle& bundle, const std::string& name,
+                 const std::string& assetType) -> std::shared_ptr<Asset> {
+                auto kind = ResourceManager::KindFromTypeName(assetType);
+                return kind ? bundle.Load(*kind, name) : nullptr;
+              },
+              {"name", "assetType"})
+      .Method("Unload", &Bundle::Unload, {"unloadAllLoadedObjects"})
+      .Doc(
+          "An open bundle: LoadAsset(name, typeName) with the type names of "
+          "ResourceManager.LoadResource (nil when absent); Unload(true) also destroys what was "
+          "loaded from it.");
+}
+
+// The name and list forms of one typed loader family; the audio family has the list form only.
+void BindTypedFamily(scripting::bind::ClassBuilder<ResourceManager>& manager, const char* name,
+                     AssetKind kind) {
+  manager.Method(name,
+                 [kind](ResourceManager& m, const std::string& pathName, const std::string& abName,
+                        Names assetNames, LuaCallback func) {
+                   m.LoadAsset(kind, pathName, abName, std::move(assetNames), nullptr,
+                               std::move(func));
+                 },
+                 {"pathName", "abName", "assetNames", "func"});
+  if (kind == AssetKind::AudioClip) return;
+  manager.Method(name,
+                 [kind](ResourceManager& m, const std::string& pathName, const std::string& abName,
+                        const std::string& assetName, LuaCallback func) {
+                   m.LoadAsset(kind, pathName, abName, {assetName}, nullptr, std::move(func));
+                 },
+                 {"pathName", "abName", "assetName", "func"});
+}
+
+}  // namespace
+
+HALLSHELL_BINDINGS(assets) {
+  using namespace scripting::bind;
+
+  BindAssetKinds(registry);
+  // Loader callbacks receive their result as one sequence from 1; an empty slot is nil.
+  RegisterAnyPusher(typeid(ResourceManager::Result), [](lua_State* L, const std::any& value) {
+    Stack<ResourceManager::Result>::Push(L, std::any_cast<const ResourceManager::Result&>(value));
+  });
+
+  auto manager = registry.Class<ResourceManager, core::Manager>("ResourceManager");
+  manager
       .Doc(
           "Owns the loaded asset bundles: Initialize(space, func) loads a space's manifest and "
-          "then calls func; bundles are unloaded with their dependencies.")
+          "then calls func; the loaders call func once with an array of what they found (nil "
+          "where an asset is missing), perhaps before they return; bundles are unloaded with "
+          "their dependencies.")
       .Method("Initialize",
-              [](ResourceManager& manager, const std::string& manifestName,
-                 std::shared_ptr<core::ScriptFunction> initOK) {
-                manager.Initialize(manifestName, [initOK] {
+              [](ResourceManager& m, const std::string& manifestName, LuaCallback initOK) {
+                m.Initialize(manifestName, [initOK] {
                   if (initOK) initOK->Call({});
                 });
               },
@@ -24,5 +165,36 @@ HALLSHELL_BINDINGS(assets) {
       .Method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle,
               {"pathName", "abName", "isThorough"})
       .Method("UnloadAssetBundles", &ResourceManager::UnloadAssetBundles,
-              {"pathName", "isThorough"});
+              {"pathName", "isThorough"})
+      .Method("LoadAssetBundle", &ResourceManager::LoadAssetBundle, {"pathName", "abname"})
+      .Method("LoadResource",
+              [](ResourceManager& m, const std::string& pathName, const std::string& abName,
+                 const std::string& assetName, const std::string& assetType, LuaCallback func) {
+                m.LoadResource(pathName, abName, {assetName}, assetType, nullptr, std::move(func));
+              },
+              {"pathName", "abName", "assetName", "assetType", "func"})
+      .Method("LoadResource",
+              [](ResourceManager& m, const std::string& pathName, const std::string& abName,
+                 Names assetNames, const std::string& assetType, LuaCallback func) {
+                m.LoadResource(pathName, abName, std::move(assetNames), assetType, nullptr,
+                               std::move(func));
+              },
+              {"pathName", "abName", "assetNames", "assetType", "func"})
+      .Method("LoadResources",
+              [](ResourceManager& m, const std::string& pathName, const std::string& abName,
+                 const std::string& assetType, LuaCallback func) {
+                m.LoadResources(pathName, abName, assetType, nullptr, std::move(func));
+              },
+              {"pathName", "abName", "assetType", "func"})
+      .Method("LoadResources",
+              [](ResourceManager& m, const std::string& pathName, const std::string& abName,
+                 const std::string& assetName) {
+                std::vector<std::shared_ptr<engine::SpriteAsset>> sprites;
+                for (auto& asset : m.LoadResources(pathName, abName, assetName))
+                  sprites.push_back(std::static_pointer_cast<engine::SpriteAsset>(asset));
+                return sprites;
+              },
+              {"pathName", "abName", "assetName"});
+  for (const auto& [name, kind] : ResourceManager::TypedLoaderFamilies())
+    BindTypedFamily(manager, name.c_str(), kind);
 }

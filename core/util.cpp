@@ -19,6 +19,8 @@
 #include "core/app_const.h"
 #include "core/facade.h"
 #include "core/loom.h"
+#include "engine/bundle/builtin_resources.h"
+#include "engine/bundle/sprite_asset.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -308,6 +310,16 @@ void Util::ClearChild(engine::Transform* go) {
   auto children = go->children();
   for (auto it = children.rbegin(); it != children.rend(); ++it)
     engine::World::Get().Destroy((*it)->scene_object());
+}
+
+std::vector<std::shared_ptr<engine::SpriteAsset>> Util::ResourcesLoadSprite(
+    const std::string& name) {
+  // One store for the process: a sprite loaded again while it is held is the same object.
+  static engine::BuiltinResources resources(engine::BuiltinResources::DefaultRoot());
+  std::vector<std::shared_ptr<engine::SpriteAsset>> sprites;
+  for (auto& asset : resources.LoadAllIn(name, engine::AssetKind::Sprite))
+    sprites.push_back(std::static_pointer_cast<engine::SpriteAsset>(asset));
+  return sprites;
 }
 
 void Util::SetPos(engine::Transform* t, const glm::vec3& v) {

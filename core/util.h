@@ -12,6 +12,10 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 
+namespace engine {
+class SpriteAsset;
+}  // namespace engine
+
 namespace core {
 
 // Class-wide helpers for the shell and the scripts: content locations, digests, sizes, time
@@ -60,6 +64,9 @@ class Util {
   template <class T>
   static T* Add(engine::SceneObject* go);
   static void ClearChild(engine::Transform* go);
+  // Every sprite of the built-in resources directly inside the folder `name`, sorted by path.
+  static std::vector<std::shared_ptr<engine::SpriteAsset>> ResourcesLoadSprite(
+      const std::string& name);
 
   // The transform family.
   static void SetPos(engine::Transform* t, const glm::vec3& v);

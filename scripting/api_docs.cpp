@@ -43,7 +43,7 @@ const char* KindText(ClassKind kind) {
     case ClassKind::Library:
       return "static library";
     case ClassKind::Object:
-      return "engine object (held weakly: reads as destroyed once the object is gone)";
+      return "engine object (reads as destroyed once the object is gone)";
     case ClassKind::Shared:
       return "shared object";
     case ClassKind::Value:
@@ -223,11 +223,15 @@ LuaApiDocs GenerateLuaApi() {
   md += "Annotation stubs for editors (`---@class` form) are in `lua-stubs/`.\n\n";
   md +=
       "Conventions: methods are called with `obj:Method(...)`, static functions with "
-      "`Class.Function(...)`, constructors with `Class.New(...)`. Arguments that fit no overload "
+      "`Class.Function(...)`, constructors with `Class.New(...)`. An overload is chosen by the "
+      "count and types of the arguments; where none takes them as they are, a numeric string "
+      "counts as a number, as in Lua's own library. Arguments that fit no overload "
       "raise \"invalid arguments to method: Class.Method\" (\"invalid arguments to ctor method: "
       "Class.New\"). Reading through a destroyed engine object raises \"attempt to index X on a "
       "nil value\"; `Engine.Object.IsNull(o)` tells whether `o` is nil or destroyed (Lua 5.1 "
-      "never calls `__eq` to compare with nil). Sequences (arrays, lists) are Lua tables from 1; "
+      "never calls `__eq` to compare with nil). Scene objects and components belong to the scene; "
+      "an asset (`Engine.Asset`) stays loaded while a script holds it. Sequences (arrays, lists) "
+      "are Lua tables from 1; "
       "`Engine.ByteArray` is indexed from 0.\n\n";
   md += kHostGlobalsMarkdown;
   docs.stubs["host.lua"] = kHostGlobalsStub;

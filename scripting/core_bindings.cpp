@@ -5,6 +5,7 @@
 #include "core/game_manager.h"
 #include "core/message.h"
 #include "core/util.h"
+#include "engine/bundle/sprite_asset.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "scripting/bind/area.h"
@@ -75,6 +76,7 @@ HALLSHELL_BINDINGS(scripting_core) {
       .Static("md5Directory", &Util::md5Directory, {"path", "bRecursive"})
       .Static("ClearChild", &Util::ClearChild, {"go"})
       .Static("ClearChild", [](SceneObject* go) { Util::ClearChild(TransformOf(go)); }, {"go"})
+      .Static("ResourcesLoadSprite", &Util::ResourcesLoadSprite, {"name"})
       .Static("ClearMemory", &Util::ClearMemory)
       .Static("GetRelativePath", &Util::GetRelativePath)
       .Static("GetFileText", &Util::GetFileText, {"path"})

@@ -4,12 +4,14 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/bundle/template_asset.h"
 #include "engine/clock.h"
 #include "engine/component.h"
 #include "engine/device.h"
 #include "engine/input.h"
 #include "engine/paths.h"
 #include "engine/scene_object.h"
+#include "engine/template_instantiation.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "scripting/bind/area.h"
@@ -153,6 +155,16 @@ HALLSHELL_BINDINGS(scripting_engine) {
       .Static("Instantiate",
               [](SceneObject* original) {
                 return original ? engine::World::Get().Instantiate(*original) : nullptr;
+              },
+              {"original"})
+      .Static("Instantiate",
+              [](engine::TemplateAsset* original, Transform* parent) {
+                return original ? engine::InstantiateTemplate(*original, parent) : nullptr;
+              },
+              {"original", "parent"})
+      .Static("Instantiate",
+              [](engine::TemplateAsset* original) {
+                return original ? engine::InstantiateTemplate(*original) : nullptr;
               },
               {"original"})
       .Static("KeepAlive",

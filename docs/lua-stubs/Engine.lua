@@ -3,6 +3,89 @@
 
 Engine = {}
 
+--- Something loaded from a bundle or the built-in resources. It stays usable while a script holds it and reads as null once its bundle is unloaded with its objects.
+---@class Engine.Asset : Engine.Object
+Engine.Asset = {}
+
+--- A scene-object template; Engine.SceneObject.Instantiate(template) builds a copy.
+---@class Engine.Template : Engine.Asset
+Engine.Template = {}
+
+--- An image; width and height in pixels.
+---@class Engine.Texture : Engine.Asset
+---@field width integer @read-only
+---@field height integer @read-only
+Engine.Texture = {}
+
+--- A rectangle in pixels, measured from the top-left corner of its texture.
+---@class Engine.Rect
+---@field x number
+---@field y number
+---@field width number
+---@field height number
+Engine.Rect = {}
+
+--- A rectangle of a texture shown as one picture; the pivot is a fraction of the rectangle (0.5, 0.5 is its centre).
+---@class Engine.Sprite : Engine.Asset
+---@field texture Engine.Texture|nil @read-only
+---@field rect Engine.Rect @read-only
+---@field pivot Engine.Vector2 @read-only
+---@field pixelsPerUnit number @read-only
+Engine.Sprite = {}
+
+--- Named sprites of one texture: GetSprite(name) (nil when absent), GetSprites().
+---@class Engine.SpriteAtlas : Engine.Asset
+---@field texture Engine.Texture|nil @read-only
+---@field spriteCount integer @read-only
+Engine.SpriteAtlas = {}
+
+---@param name string
+---@return Engine.Sprite|nil
+function Engine.SpriteAtlas:GetSprite(name) end
+
+---@return Engine.Sprite|nil[]
+function Engine.SpriteAtlas:GetSprites() end
+
+--- A sound: length in seconds, channels, frequency in samples per second, samples per channel.
+---@class Engine.AudioClip : Engine.Asset
+---@field length number @read-only
+---@field channels integer @read-only
+---@field frequency integer @read-only
+---@field samples integer @read-only
+Engine.AudioClip = {}
+
+--- Bytes shipped as they are: text (a Lua string) or bytes (a copy, Engine.ByteArray).
+---@class Engine.TextAsset : Engine.Asset
+---@field text string @read-only
+---@field bytes Engine.ByteArray @read-only
+Engine.TextAsset = {}
+
+--- A material: the name of its shader.
+---@class Engine.Material : Engine.Asset
+---@field shaderName string @read-only
+Engine.Material = {}
+
+--- An animation state machine: the names of its parameters, in their order.
+---@class Engine.AnimatorController : Engine.Asset
+---@field parameterNames string[] @read-only
+Engine.AnimatorController = {}
+
+--- A font file for text.
+---@class Engine.Font : Engine.Asset
+Engine.Font = {}
+
+--- An open bundle: LoadAsset(name, typeName) with the type names of ResourceManager.LoadResource (nil when absent); Unload(true) also destroys what was loaded from it.
+---@class Engine.AssetBundle
+Engine.AssetBundle = {}
+
+---@param name string
+---@param assetType string
+---@return Engine.Asset|nil
+function Engine.AssetBundle:LoadAsset(name, assetType) end
+
+---@param unloadAllLoadedObjects boolean
+function Engine.AssetBundle:Unload(unloadAllLoadedObjects) end
+
 --- Base of every engine object; a destroyed object reads as null (Engine.Object.IsNull).
 ---@class Engine.Object
 ---@field name string
@@ -38,6 +121,8 @@ function Engine.SceneObject.Find(name) end
 ---@param parent Engine.Transform|nil
 ---@return Engine.SceneObject|nil
 ---@overload fun(original: Engine.SceneObject|nil): Engine.SceneObject|nil
+---@overload fun(original: Engine.Template|nil, parent: Engine.Transform|nil): Engine.SceneObject|nil
+---@overload fun(original: Engine.Template|nil): Engine.SceneObject|nil
 function Engine.SceneObject.Instantiate(original, parent) end
 
 ---@param go Engine.SceneObject|nil

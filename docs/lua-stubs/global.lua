@@ -308,7 +308,7 @@ MultiNetworkManager = {}
 ---@return NetworkBase|nil
 function MultiNetworkManager:CreateNetwork(serverType) end
 
---- Owns the loaded asset bundles: Initialize(space, func) loads a space's manifest and then calls func; bundles are unloaded with their dependencies.
+--- Owns the loaded asset bundles: Initialize(space, func) loads a space's manifest and then calls func; the loaders call func once with an array of what they found (nil where an asset is missing), perhaps before they return; bundles are unloaded with their dependencies.
 ---@class ResourceManager : Manager
 ResourceManager = {}
 
@@ -324,6 +324,81 @@ function ResourceManager:UnloadAssetBundle(pathName, abName, isThorough) end
 ---@param pathName string
 ---@param isThorough boolean
 function ResourceManager:UnloadAssetBundles(pathName, isThorough) end
+
+---@param pathName string
+---@param abname string
+---@return Engine.AssetBundle|nil
+function ResourceManager:LoadAssetBundle(pathName, abname) end
+
+---@param pathName string
+---@param abName string
+---@param assetName string
+---@param assetType string
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetNames: string[], assetType: string, func: function|nil)
+function ResourceManager:LoadResource(pathName, abName, assetName, assetType, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetType string
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetName: string): Engine.Sprite|nil[]
+function ResourceManager:LoadResources(pathName, abName, assetType, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetNames string[]
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetName: string, func: function|nil)
+function ResourceManager:LoadPrefab(pathName, abName, assetNames, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetNames string[]
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetName: string, func: function|nil)
+function ResourceManager:LoadTxt(pathName, abName, assetNames, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetNames string[]
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetName: string, func: function|nil)
+function ResourceManager:LoadImage(pathName, abName, assetNames, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetNames string[]
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetName: string, func: function|nil)
+function ResourceManager:LoadSprite(pathName, abName, assetNames, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetNames string[]
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetName: string, func: function|nil)
+function ResourceManager:LoadAtlas(pathName, abName, assetNames, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetNames string[]
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetName: string, func: function|nil)
+function ResourceManager:LoadMaterial(pathName, abName, assetNames, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetNames string[]
+---@param func function|nil
+---@overload fun(self: ResourceManager, pathName: string, abName: string, assetName: string, func: function|nil)
+function ResourceManager:LoadAnimatorController(pathName, abName, assetNames, func) end
+
+---@param pathName string
+---@param abName string
+---@param assetNames string[]
+---@param func function|nil
+function ResourceManager:LoadAudio(pathName, abName, assetNames, func) end
 
 ---@class Util
 ---@field DataPath string @class-wide, read-only
@@ -398,6 +473,10 @@ function Util.md5Directory(path, bRecursive) end
 ---@param go Engine.Transform|nil
 ---@overload fun(go: Engine.SceneObject|nil)
 function Util.ClearChild(go) end
+
+---@param name string
+---@return Engine.Sprite|nil[]
+function Util.ResourcesLoadSprite(name) end
 
 function Util.ClearMemory() end
 

@@ -25,6 +25,10 @@
 #include "scripting/bind/lua_api.h"
 #include "scripting/bind/ref.h"
 
+namespace engine {
+struct PixelRect;
+}  // namespace engine
+
 // Conversions between Lua stack slots and C++ values. For every supported type T,
 // Stack<T> has:
 //   Fits(L, i)    whether slot i can become a T (type tag checks only, used to pick overloads)
@@ -46,6 +50,8 @@ template <>
 struct IsValueType<glm::vec4> : std::true_type {};  // colours: r, g, b, a
 template <>
 struct IsValueType<glm::quat> : std::true_type {};
+template <>
+struct IsValueType<engine::PixelRect> : std::true_type {};  // Engine.Rect
 
 template <class T>
 std::string ClassName() {

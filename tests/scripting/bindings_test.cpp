@@ -73,6 +73,7 @@ TEST(BindingSurfaceTest, TheScriptVisibleNamesAreBound) {
         "FileSize",
         "LocalGameList",
         "PushLuaFunctionCallRunInDelay",
+        "ResourcesLoadSprite",
         "Kill",
         "Multiplatform",
         "SetPos",

@@ -11,6 +11,7 @@
 #include "scripting/bind/lua_api.h"
 #include "scripting/bind/stack.h"
 #include "scripting/bind/state.h"
+#include "tests/support/lua_eval.h"
 
 namespace scripting_test {
 
@@ -22,14 +23,7 @@ class LuaFixture : public testing::Test {
   lua_State* L() { return lua.L(); }
   void Run(const std::string& code) { lua.Run(code, "test"); }
   // The error text of running `code`, or "" when it succeeded.
-  std::string ErrorOf(const std::string& code) {
-    try {
-      Run(code);
-    } catch (const scripting::bind::ScriptError& e) {
-      return e.what();
-    }
-    return "";
-  }
+  std::string ErrorOf(const std::string& code) { return testing_support::LuaErrorOf(lua, code); }
   // The value of a Lua expression, converted with Stack<T>.
   template <class T>
   T Eval(const std::string& expression) {

@@ -13,6 +13,16 @@ inline void RunLua(scripting::bind::LuaState& state, const std::string& code) {
   state.Run(code, "test");
 }
 
+// The error text of running `code`, or "" when it succeeded.
+inline std::string LuaErrorOf(scripting::bind::LuaState& state, const std::string& code) {
+  try {
+    RunLua(state, code);
+  } catch (const scripting::bind::ScriptError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 // The value of a Lua expression, converted as the bindings convert it.
 template <class T>
 T EvalLua(scripting::bind::LuaState& state, const std::string& expression) {
