@@ -207,13 +207,14 @@ class FunctionOverload final : public Overload {
     return CallAndPush<R>(L, fn_, self, ParamStack<A>::Get(L, first + static_cast<int>(I))...);
   }
   // Reads every argument once (the converting way), then calls; `self` is void* for statics.
+  // Reading is guarded too: a conversion may allocate.
   template <class S, size_t... I>
   int TakeAndInvoke(lua_State* L, S* self, int base, int count, std::index_sequence<I...>) const {
-    std::tuple<ArgSlot<A>...> args;
-    if (!(std::get<I>(args).Take(L, base + static_cast<int>(I), static_cast<int>(I) < count) &&
-          ...))
-      return kNoFit;
     return Guarded(L, [&] {
+      std::tuple<ArgSlot<A>...> args;
+      if (!(std::get<I>(args).Take(L, base + static_cast<int>(I), static_cast<int>(I) < count) &&
+            ...))
+        return kNoFit;
       if constexpr (std::is_void_v<S>) {
         return CallAndPush<R>(L, fn_, std::get<I>(args).Value()...);
       } else {
@@ -294,6 +295,16 @@ class RawOverload final : public Overload {
   LuaCFunction fn_;
 };
 
+// Reads a property's new value at `value` as a lone function reads an argument (a numeric
+// string counts as a number) and hands it to `assign`; false when it does not fit.
+template <class V, class Assign>
+bool SetFrom(lua_State* L, int value, Assign&& assign) {
+  ArgSlot<V> slot;
+  if (!slot.Take(L, value, true)) return false;
+  assign(slot.Value());
+  return true;
+}
+
 template <class T, class V>
 class MemberAccessor final : public Accessor {
  public:
@@ -303,9 +314,7 @@ class MemberAccessor final : public Accessor {
     if constexpr (std::is_const_v<V>) {
       return false;
     } else {
-      if (!ParamStack<V>::Fits(L, value)) return false;
-      SelfOf<T>(L, self).*member_ = ParamStack<V>::Get(L, value);
-      return true;
+      return SetFrom<V>(L, value, [&](auto&& v) { SelfOf<T>(L, self).*member_ = v; });
     }
   }
 
@@ -322,9 +331,7 @@ class VariableAccessor final : public Accessor {
     if constexpr (std::is_const_v<V>) {
       return false;
     } else {
-      if (!ParamStack<V>::Fits(L, value)) return false;
-      *variable_ = ParamStack<V>::Get(L, value);
-      return true;
+      return SetFrom<V>(L, value, [&](auto&& v) { *variable_ = v; });
     }
   }
 
@@ -361,13 +368,13 @@ class FunctionAccessor final : public Accessor {
     } else {
       using V = std::tuple_element_t<std::tuple_size_v<typename Traits<S>::Args> - 1,
                                      typename Traits<S>::Args>;
-      if (!ParamStack<V>::Fits(L, value)) return false;
-      if constexpr (std::is_void_v<Self>) {
-        std::invoke(set_, ParamStack<V>::Get(L, value));
-      } else {
-        std::invoke(set_, SelfOf<Self>(L, self), ParamStack<V>::Get(L, value));
-      }
-      return true;
+      return SetFrom<V>(L, value, [&](auto&& v) {
+        if constexpr (std::is_void_v<Self>) {
+          std::invoke(set_, std::forward<decltype(v)>(v));
+        } else {
+          std::invoke(set_, SelfOf<Self>(L, self), std::forward<decltype(v)>(v));
+        }
+      });
     }
   }
 

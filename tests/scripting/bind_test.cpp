@@ -148,9 +148,13 @@ TEST_F(BindTest, PropertiesReadWriteAndRefuseWhatTheyMust) {
   EXPECT_EQ(Eval<std::string>("c.label"), "renamed");
   Run("Counter.total = 12");
   EXPECT_EQ(Counter::total, 12);
+  Run("Counter.total = '13'");
+  EXPECT_EQ(Counter::total, 13) << "a numeric string counts as a number, as for a call";
   EXPECT_EQ(Eval<int>("Counter.LIMIT"), 99);
   EXPECT_THAT(ErrorOf("c.value = 4"), HasSubstr("property Counter.value is read-only"));
   EXPECT_THAT(ErrorOf("c.label = 4"), HasSubstr("invalid value for property: Counter.label"));
+  EXPECT_THAT(ErrorOf("Counter.total = '13 apples'"),
+              HasSubstr("invalid value for property: Counter.total"));
   EXPECT_THAT(ErrorOf("Counter.LIMIT = 1"), HasSubstr("property Counter.LIMIT is read-only"));
   EXPECT_THAT(ErrorOf("c.nothing = 1"), HasSubstr("Counter has no member nothing that can be set"));
   EXPECT_TRUE(Eval<bool>("c.nothing == nil")) << "an unknown member reads as nil";
