@@ -207,20 +207,30 @@ class FunctionOverload final : public Overload {
     return CallAndPush<R>(L, fn_, self, ParamStack<A>::Get(L, first + static_cast<int>(I))...);
   }
   // Reads every argument once (the converting way), then calls; `self` is void* for statics.
-  // Reading is guarded too: a conversion may allocate.
+  // Reads that build values owning memory (texts, lists, references) may throw, so they run
+  // inside the exception guard; plain reads (numbers, instances) stay outside it, which keeps
+  // the common call short.
   template <class S, size_t... I>
-  int TakeAndInvoke(lua_State* L, S* self, int base, int count, std::index_sequence<I...>) const {
-    return Guarded(L, [&] {
-      std::tuple<ArgSlot<A>...> args;
-      if (!(std::get<I>(args).Take(L, base + static_cast<int>(I), static_cast<int>(I) < count) &&
-            ...))
-        return kNoFit;
+  [[gnu::always_inline]] int TakeAndInvoke(lua_State* L, S* self, int base, int count,
+                                           std::index_sequence<I...>) const {
+    std::tuple<ArgSlot<A>...> args;
+    auto take = [&] {
+      return (std::get<I>(args).Take(L, base + static_cast<int>(I), static_cast<int>(I) < count) &&
+              ...);
+    };
+    auto invoke = [&] {
       if constexpr (std::is_void_v<S>) {
         return CallAndPush<R>(L, fn_, std::get<I>(args).Value()...);
       } else {
         return CallAndPush<R>(L, fn_, *self, std::get<I>(args).Value()...);
       }
-    });
+    };
+    if constexpr ((ArgSlot<A>::kPlain && ...)) {
+      if (!take()) return kNoFit;
+      return Guarded(L, invoke);
+    } else {
+      return Guarded(L, [&] { return take() ? invoke() : kNoFit; });
+    }
   }
 
   Fn fn_;

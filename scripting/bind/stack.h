@@ -444,6 +444,9 @@ class ArgSlot {
   static constexpr bool kTries = requires(Held & h) { S::TryGet(nullptr, 0, h); };
 
  public:
+  // Whether reading makes no value that owns memory (numbers, booleans, bound instances).
+  static constexpr bool kPlain = std::is_trivially_destructible_v<Held>;
+
   // Reads slot i; `present` is false past the last argument, where only optional parameters fit.
   bool Take(lua_State* L, int i, bool present) {
     if constexpr (kTries) {
