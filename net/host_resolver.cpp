@@ -8,6 +8,7 @@
 #include <asio.hpp>
 
 #include "engine/log.h"
+#include "engine/name_lookup.h"
 #include "net/net_error.h"
 
 namespace net {
@@ -36,6 +37,7 @@ std::optional<AddressFamily> HostResolver::NumericFamily(const std::string& text
 }
 
 std::vector<std::string> HostResolver::SystemLookup(const std::string& host) {
+  if (const auto refused = engine::RefusedNameLookup(host)) throw NetError(*refused);
   asio::io_context io;
   asio::ip::tcp::resolver resolver(io);
   asio::error_code error;

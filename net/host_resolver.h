@@ -33,7 +33,8 @@ class HostResolver {
 
   // The family of a numeric address text; none for anything else.
   static std::optional<AddressFamily> NumericFamily(const std::string& text);
-  // The system's resolver; blocks. Throws NetError.
+  // The system's resolver; blocks. Throws NetError, also for a name the process does not look
+  // up (engine::RefusedNameLookup).
   static std::vector<std::string> SystemLookup(const std::string& host);
 
  private:

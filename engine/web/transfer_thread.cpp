@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/name_lookup.h"
 #include "engine/web/package_read.h"
 #include "engine/web/transfer.h"
 
@@ -23,6 +24,8 @@ struct CurlTransfer {
   CURL* easy = nullptr;
   char error_buffer[CURL_ERROR_SIZE] = {};
   bool sink_failed = false;
+  // Why the look-up of the host was refused (engine::RefusedNameLookup), if it was.
+  std::string refused_lookup;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -41,6 +44,28 @@ int OnProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, cu
   ReportProgress(*active->transfer, static_cast<std::uint64_t>(received),
                  static_cast<std::uint64_t>(total));
   return 0;
+}
+
+// Called by curl before it resolves a host, also the host a redirect leads to: a name this
+// process does not look up fails here, before a name server is asked.
+int OnResolverStart(void*, void*, void* user) {
+  auto* active = static_cast<CurlTransfer*>(user);
+  char* location = nullptr;
+  curl_easy_getinfo(active->easy, CURLINFO_EFFECTIVE_URL, &location);
+  std::string host;
+  if (CURLU* url = curl_url()) {
+    char* part = nullptr;
+    if (location && curl_url_set(url, CURLUPART_URL, location, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+      host = part;
+      curl_free(part);
+    }
+    curl_url_cleanup(url);
+  }
+  const auto refused = RefusedNameLookup(host);
+  if (!refused) return 0;
+  active->refused_lookup = *refused;
+  return 1;
 }
 
 // Drives every network and file transfer through one curl multi handle and steps package reads
@@ -138,6 +163,11 @@ class TransferThread {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, active.get());
+    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, OnResolverStart);
+    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, active.get());
+    // A proxy's name would be looked up behind the location's back; where look-ups are
+    // restricted, none is taken from the environment.
+    if (NameLookupsRestricted()) curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_multi_add_handle(multi_, easy);
     curl_transfers_.emplace(easy, std::move(active));
   }
@@ -175,6 +205,7 @@ class TransferThread {
   std::string Outcome(CurlTransfer& active, CURLcode result) {
     const std::string prefix = "GET " + active.transfer->location + " failed: ";
     if (active.sink_failed) return prefix + active.sink->error();
+    if (!active.refused_lookup.empty()) return prefix + active.refused_lookup;
     if (result != CURLE_OK) {
       const std::string detail =
           active.error_buffer[0] ? active.error_buffer : curl_easy_strerror(result);

@@ -183,10 +183,27 @@ INSTANTIATE_TEST_SUITE_P(
                       return "jar:file://" + (t.temp.path() / "app.apk").string() + "!/assets/b";
                     },
                     "assets/b is not in the package"},
+        FailureCase{"name_looked_up",
+                    [](WebRequestTest&) { return std::string("http://no-such-host.invalid/a"); },
+                    "\"no-such-host.invalid\" was refused"},
         FailureCase{"unsupported_scheme",
                     [](WebRequestTest&) { return std::string("ftp://127.0.0.1/a"); },
                     "not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebRequestTest, ARedirectToANameFailsBeforeItsLookUp) {
+  httplib::Server redirecting;
+  redirecting.Get("/a", [](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("http://no-such-host.invalid/a");
+  });
+  const int port = redirecting.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { redirecting.listen_after_bind(); });
+  auto request = WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/a");
+  Wait(request);
+  redirecting.stop();
+  serving.join();
+  EXPECT_THAT(request->error(), HasSubstr("\"no-such-host.invalid\" was refused"));
+}
 
 // A download into a file that already holds an old version.
 class DownloadTest : public WebRequestTest {

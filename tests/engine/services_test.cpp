@@ -5,6 +5,7 @@
 
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/name_lookup.h"
 #include "engine/prefs.h"
 #include "tests/support/temp_dir.h"
 
@@ -88,6 +89,26 @@ TEST(DeviceTest, ReachabilityOverrideWins) {
   device.set_reachability_override(engine::Reachability::CarrierData);
   EXPECT_EQ(device.reachability(), engine::Reachability::CarrierData);
   EXPECT_FALSE(device.unique_identifier().empty());
+}
+
+TEST(NameLookupTest, TestsLookUpNoNameButLocalhost) {
+  ASSERT_TRUE(engine::NameLookupsRestricted()) << "the test entry restricts every test executable";
+  struct LookupCase {
+    const char* host;
+    bool refused;
+  } cases[] = {
+      {"127.0.0.1", false}, {"::1", false},        {"[::1]", false},
+      {"localhost", false}, {"LocalHost", false},  {"no-such-host.invalid", true},
+      {"localhost.", true}, {"a.localhost", true}, {"127.0.0.1.example", true},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    const auto refused = engine::RefusedNameLookup(c.host);
+    EXPECT_EQ(refused.has_value(), c.refused) << c.host;
+    if (refused) {
+      EXPECT_NE(refused->find(std::string("\"") + c.host + "\""), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
+#include "net/net_error.h"
 
 namespace net {
 namespace {
@@ -71,6 +73,15 @@ TEST(HostResolverTest, AnAnswerAfterTheLimitIsNotWaitedFor) {
   release->set_value();  // the lookup thread finishes into its own answer
   EXPECT_EQ(target.address, "slow.example");
   EXPECT_EQ(target.family, AddressFamily::InterNetwork);
+}
+
+TEST(HostResolverTest, TheSystemLookupAsksNoNameServerInTests) {
+  try {
+    HostResolver::SystemLookup("no-such-host.invalid");
+    ADD_FAILURE() << "resolved";
+  } catch (const NetError& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("\"no-such-host.invalid\" was refused"));
+  }
 }
 
 TEST(HostResolverTest, TheSystemResolvesLocalhostToALoopbackAddress) {

@@ -412,6 +412,7 @@ INSTANTIATE_TEST_SUITE_P(ScriptFails, QuitTest, testing::Bool(),
 TEST_F(NetworkManagerTest, UnresolvableHostRaisesAndLeavesAnIdleConnection) {
   Serve("{}");
   NetworkBase* connection = multi->CreateNetwork(1);
+  // Refused on this machine: tests look up no name but localhost (tests/support/test_main.cpp).
   EXPECT_THROW(connection->Connect("Net", "no-such-host.invalid", 80, 100, false), net::NetError);
   ASSERT_NE(connection->socket(), nullptr);
   EXPECT_EQ(connection->socket()->State(), NetDelegate::STATE_IDLE);
