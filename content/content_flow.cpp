@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 namespace content {
 namespace {
 
-constexpr std::uint64_t kMaxListBytes = 64ull << 20;
-
 // The spaces with a run in progress: a second request for one of them is refused, so two runs
 // never empty or write the same folder at once.
 std::set<std::string>& ActiveSpaces() {
@@ -63,7 +61,7 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 }
 
 std::string ReadText(const std::string& path) {
-  const auto bytes = engine::ReadWholeFile(path, kMaxListBytes);
+  const auto bytes = engine::ReadWholeFile(path, UpdateSettings::max_list_bytes);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -161,7 +159,8 @@ engine::Routine ContentFlow::Extract(const std::string& space, RunResult& result
 
   std::optional<std::string> shipped;
   if (IsAndroid()) {
-    auto request = engine::WebRequest::Get(folders.shipped_list, UpdateSettings::WebOptions());
+    auto request = engine::WebRequest::Get(
+        folders.shipped_list, UpdateSettings::WebOptions(UpdateSettings::max_list_bytes));
     co_await engine::Completion(request);
     if (request->error().empty()) {
       shipped = request->text();
@@ -206,7 +205,8 @@ engine::Routine ContentFlow::Extract(const std::string& space, RunResult& result
     error = Attempt([&] { fs::create_directories(fs::path(target).parent_path()); });
     if (!error.empty()) co_return result.Fail(target, error);
     if (IsAndroid()) {
-      engine::WebRequestOptions options = UpdateSettings::WebOptions();
+      engine::WebRequestOptions options =
+          UpdateSettings::WebOptions(UpdateSettings::max_download_bytes);
       options.download_to = target;
       auto request = engine::WebRequest::Get(source, std::move(options));
       co_await engine::Completion(request);
@@ -237,8 +237,8 @@ engine::Routine ContentFlow::Update(const std::string& space, RunResult& result)
   }
   SendUpdateMessage({2});
   SpaceRun run{space, SpaceFolders(space), ServerLayout::ForThisRun(), {}, {}};
-  auto request =
-      engine::WebRequest::Get(run.server.ListLocation(space), UpdateSettings::WebOptions());
+  auto request = engine::WebRequest::Get(
+      run.server.ListLocation(space), UpdateSettings::WebOptions(UpdateSettings::max_list_bytes));
   co_await engine::Completion(request);
   if (!request->error().empty()) co_return result.Fail("", request->error());
 
@@ -292,7 +292,7 @@ engine::Routine ContentFlow::Fetch(const FetchItem& item, RunResult& result) {
   const int attempts = std::max(1, UpdateSettings::download_attempts);
   for (int attempt = 1;; ++attempt) {
     downloads_->ForgetFailure(item.local_path);
-    if (!downloads_->BeginDownload(item.location, item.local_path, item.md5))
+    if (!downloads_->BeginDownload(item.location, item.local_path, item.md5, item.size))
       co_return result.Fail(item.file, {});
     bool silent = false;
     // A named awaitable: g++ 12 destroys a temporary holding a lambda twice inside co_await.

@@ -27,7 +27,8 @@ std::string PathOf(const NotiData& data) {
 }  // namespace
 
 bool DownloadTracker::BeginDownload(const std::string& url, const std::string& file,
-                                    const std::string& md5) {
+                                    const std::string& md5,
+                                    std::optional<unsigned long long> size) {
   ThreadManager* worker = Worker();
   if (!worker) {
     engine::Log::Error("no ThreadManager is registered; " + url + " cannot be downloaded");
@@ -36,7 +37,10 @@ bool DownloadTracker::BeginDownload(const std::string& url, const std::string& f
   last_notice_ = std::chrono::steady_clock::now();
   ThreadEvent ev;
   ev.Key = core::NotiConst::UPDATE_DOWNLOAD;
-  ev.evParams = {url, file, md5};
+  ev.evParams.emplace_back(url);
+  ev.evParams.emplace_back(file);
+  ev.evParams.emplace_back(md5);
+  if (size) ev.evParams.emplace_back(static_cast<double>(*size));
   worker->AddEvent(ev, [weak = weak_from_this()](const NotiData& data) {
     if (auto tracker = weak.lock()) tracker->OnThreadCompleted(data);
   });

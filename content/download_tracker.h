@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,11 @@ namespace content {
 // Held by shared pointer so the worker's handler never outlives it.
 class DownloadTracker : public std::enable_shared_from_this<DownloadTracker> {
  public:
-  // Queues the job "UpdateDownload" (location `url`, local path `file`, the body's MD5) with
-  // OnThreadCompleted as the worker's handler. False, with an error logged, when there is no
-  // worker.
-  bool BeginDownload(const std::string& url, const std::string& file, const std::string& md5);
+  // Queues the job "UpdateDownload" (location `url`, local path `file`, the body's MD5 and, when
+  // known, its size) with OnThreadCompleted as the worker's handler. False, with an error
+  // logged, when there is no worker.
+  bool BeginDownload(const std::string& url, const std::string& file, const std::string& md5,
+                     std::optional<unsigned long long> size);
   // The worker's handler: records finished and failed downloads; other notices only show that
   // the worker is alive.
   void OnThreadCompleted(const NotiData& data);

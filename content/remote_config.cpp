@@ -25,6 +25,17 @@ const nlohmann::json& Required(const nlohmann::json& document, const char* key) 
   return *it;
 }
 
+// The document as logged: a long one is cut (at a character boundary) so that a server sending
+// an endless answer cannot flood the log.
+constexpr std::size_t kLoggedConfigBytes = 4096;
+
+std::string Logged(const std::string& text) {
+  if (text.size() <= kLoggedConfigBytes) return text;
+  std::size_t cut = kLoggedConfigBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + " ... (" + std::to_string(text.size()) + " bytes in all)";
+}
+
 }  // namespace
 
 void ApplyRemoteConfig(const std::string& text) {
@@ -50,14 +61,15 @@ void ApplyRemoteConfig(const std::string& text) {
 }
 
 engine::Routine OnConfig(std::function<void()> then) {
-  auto request = engine::WebRequest::Get(core::AppConst::InitUrl, UpdateSettings::WebOptions());
+  auto request = engine::WebRequest::Get(
+      core::AppConst::InitUrl, UpdateSettings::WebOptions(UpdateSettings::max_config_bytes));
   co_await engine::Completion(request);
   if (!request->error().empty()) {
     engine::Log::Error(request->error());
     co_return;
   }
   const std::string text = request->text();
-  engine::Log::Info(text);
+  engine::Log::Info(Logged(text));
   try {
     ApplyRemoteConfig(text);
   } catch (const std::exception& e) {

@@ -10,7 +10,8 @@ namespace content {
 
 // A job for the background file worker: its kind (`Key`: "UpdateDownload", "UpdateExtract" or
 // "ABORT_DOWNLOAD") and its parameters. "UpdateDownload" takes the location to fetch, the local
-// path to write and, optionally, the MD5 the body must have.
+// path to write and, optionally, the MD5 the body must have and its size in bytes (a number or
+// decimal text), past which the download is stopped.
 class ThreadEvent {
  public:
   std::string Key;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <variant>
 
 #include "content/file_list.h"
 #include "content/update_settings.h"
@@ -29,6 +32,23 @@ std::string TextParameter(const ThreadEvent& ev, size_t index, const char* what)
     throw std::runtime_error("the job " + ev.Key + " needs " + what + " as text at parameter " +
                              std::to_string(index + 1));
   return Trim(std::get<std::string>(ev.evParams[index]));
+}
+
+// The most a download may bring: the optional size parameter (a number or decimal text, the
+// list entry's "size"), never more than the deployment's cap.
+std::uint64_t DownloadLimit(const ThreadEvent& ev, size_t index) {
+  const std::uint64_t cap = UpdateSettings::max_download_bytes;
+  if (index >= ev.evParams.size()) return cap;
+  const core::ScriptValue& value = ev.evParams[index];
+  std::optional<unsigned long long> size;
+  if (const auto* number = std::get_if<double>(&value); number && *number >= 0 && *number < 1e18)
+    size = static_cast<unsigned long long>(*number);
+  else if (const auto* text = std::get_if<std::string>(&value))
+    size = ParseSize(*text);
+  if (!size)
+    throw std::runtime_error("the job " + ev.Key + " needs a size in bytes at parameter " +
+                             std::to_string(index + 1));
+  return std::min<std::uint64_t>(*size, cap);
 }
 
 std::string Lower(std::string text) {
@@ -116,7 +136,7 @@ void ThreadManager::StartDownload(const ThreadEvent& ev) {
   in_flight.m_CurrDownFile = path;
   const std::uint64_t id = ++in_flight.id;
 
-  engine::WebRequestOptions options = UpdateSettings::WebOptions();
+  engine::WebRequestOptions options = UpdateSettings::WebOptions(DownloadLimit(ev, 3));
   options.download_to = path;
   options.expected_md5 = md5;
   auto last_percent = std::make_shared<std::atomic<int>>(-1);

@@ -30,9 +30,14 @@ std::optional<std::string> SafeFileName(const FileEntry& entry, size_t index, co
   return std::nullopt;
 }
 
-FetchItem MakeItem(const SpaceRun& run, int index, const std::string& file,
-                   const std::string& md5) {
-  return {index, file, run.folders.LocalFile(file), run.server.FileLocation(run.space, file), md5};
+FetchItem MakeItem(const SpaceRun& run, int index, const std::string& file, const std::string& md5,
+                   const FileEntry& entry) {
+  return {index,
+          file,
+          run.folders.LocalFile(file),
+          run.server.FileLocation(run.space, file),
+          md5,
+          entry.size ? ParseSize(*entry.size) : std::nullopt};
 }
 
 }  // namespace
@@ -56,7 +61,7 @@ FetchPlan DigestRules::Select(const SpaceRun& run) const {
     const auto file = SafeFileName(entry, i, run, plan.refused);
     if (!file || planned.count(*file)) continue;
     const std::string md5 = Trim(FileList::Require(entry.md5, "md5", i, run.remote.name));
-    FetchItem item = MakeItem(run, static_cast<int>(i), *file, md5);
+    FetchItem item = MakeItem(run, static_cast<int>(i), *file, md5, entry);
     // The comparison is exact, case included: a digest written in capitals is fetched again.
     if (fs::exists(item.local_path) && core::Util::md5file(item.local_path) == md5) continue;
     planned.insert(*file);
@@ -92,7 +97,7 @@ FetchPlan ListCompareRules::Select(const SpaceRun& run) const {
     if (planned.count(name))
       throw std::runtime_error(run.remote.name + " names " + name + " twice");
     const std::string md5 = Trim(FileList::Require(entry.md5, "md5", i, run.remote.name));
-    FetchItem item = MakeItem(run, static_cast<int>(plan.items.size()), *file, md5);
+    FetchItem item = MakeItem(run, static_cast<int>(plan.items.size()), *file, md5, entry);
     auto local = std::find_if(local_files.begin(), local_files.end(),
                               [&](const FileEntry& e) { return e.is_object && e.file == name; });
     bool fetch = local == local_files.end();

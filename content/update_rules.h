@@ -21,13 +21,15 @@ struct SpaceRun {
 };
 
 // One file to fetch: the index and count its "UpdateMessage" 3 reports, the entry's name, the
-// local path it goes to, its location and the MD5 its body must have.
+// local path it goes to, its location, the MD5 its body must have and the entry's "size" when
+// it gives one (the download stops past it).
 struct FetchItem {
   int index = 0;
   std::string file;
   std::string local_path;
   std::string location;
   std::string md5;
+  std::optional<unsigned long long> size;
 };
 
 struct FetchPlan {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include "engine/bundle/bundle_format.h"
 #include "engine/web/web_request.h"
 
 namespace content {
@@ -18,10 +21,18 @@ struct UpdateSettings {
   static inline long stall_bytes_per_second = 100;
   // Added to both timeouts to bound how long a download may go without a word from the worker.
   static inline double silence_margin_seconds = 5;
+  // The longest file a download may bring, whatever the list says: nothing larger could be
+  // opened as a bundle. A download is also stopped past its list entry's "size".
+  static inline std::uint64_t max_download_bytes = engine::kMaxBundleBytes;
+  // The longest file list read, from the server or the device.
+  static inline std::uint64_t max_list_bytes = 64ull << 20;
+  // The longest remote configuration document read.
+  static inline std::uint64_t max_config_bytes = 1ull << 20;
 
-  // Request options carrying the timeouts.
-  static engine::WebRequestOptions WebOptions() {
+  // Request options carrying the timeouts and a body limit.
+  static engine::WebRequestOptions WebOptions(std::uint64_t max_bytes) {
     engine::WebRequestOptions options;
+    options.max_bytes = max_bytes;
     options.connect_timeout_seconds = connect_timeout_seconds;
     options.stall_timeout_seconds = stall_timeout_seconds;
     options.stall_bytes_per_second = stall_bytes_per_second;

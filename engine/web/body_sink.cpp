@@ -14,27 +14,33 @@ namespace {
 
 class MemorySink : public BodySink {
  public:
-  explicit MemorySink(Transfer& transfer) : body_(transfer.body) {}
+  explicit MemorySink(Transfer& transfer)
+      : BodySink(transfer.options.max_bytes), body_(transfer.body) {}
   bool Open() override { return true; }
+  bool Commit() override { return true; }
+
+ private:
   bool Write(const void* data, std::size_t size) override {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     body_.insert(body_.end(), bytes, bytes + size);
     return true;
   }
-  bool Commit() override { return true; }
 
- private:
   std::vector<std::uint8_t>& body_;
 };
 
 // Writes the body to "<target>.download" and renames it over the target on Commit, so the
 // target is either the old file or the complete new one, never a part. The temporary's name is
-// fixed per target: a transfer killed half-way leaves one file that the next attempt truncates.
+// fixed per target: a transfer killed half-way leaves one file that the next attempt replaces.
+// Whatever stands at that name is removed and the temporary created anew, never opened as it
+// is: a link planted there would otherwise send the body wherever it points.
 // With an expected digest the written bytes are hashed alongside by a FollowingDigest.
 class FileSink : public BodySink {
  public:
-  FileSink(const std::filesystem::path& target, std::string location, std::string expected_md5)
-      : target_(target),
+  FileSink(const std::filesystem::path& target, std::string location, std::string expected_md5,
+           std::optional<std::uint64_t> max_bytes)
+      : BodySink(max_bytes),
+        target_(target),
         temporary_(target.string() + ".download"),
         location_(std::move(location)),
         expected_md5_(std::move(expected_md5)) {}
@@ -45,25 +51,11 @@ class FileSink : public BodySink {
   }
 
   bool Open() override {
-    fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (::unlink(temporary_.c_str()) != 0 && errno != ENOENT)
+      return Fail("cannot remove the earlier " + temporary_.string());
+    fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ < 0) return Fail("cannot create " + temporary_.string());
     if (!expected_md5_.empty()) digest_ = std::make_unique<FollowingDigest>(fd_);
-    return true;
-  }
-
-  bool Write(const void* data, std::size_t size) override {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-      const ssize_t written = ::write(fd_, bytes, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return Fail("cannot write " + temporary_.string());
-      }
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-      written_ += static_cast<std::uint64_t>(written);
-    }
-    if (digest_) digest_->Written(written_);
     return true;
   }
 
@@ -88,6 +80,22 @@ class FileSink : public BodySink {
   }
 
  private:
+  bool Write(const void* data, std::size_t size) override {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t written = ::write(fd_, bytes, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return Fail("cannot write " + temporary_.string());
+      }
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+      written_ += static_cast<std::uint64_t>(written);
+    }
+    if (digest_) digest_->Written(written_);
+    return true;
+  }
+
   bool Fail(const std::string& what) {
     error_ = what + ": " + std::strerror(errno);
     return false;
@@ -108,8 +116,24 @@ class FileSink : public BodySink {
 std::unique_ptr<BodySink> MakeBodySink(Transfer& transfer) {
   if (transfer.options.download_to)
     return std::make_unique<FileSink>(*transfer.options.download_to, transfer.location,
-                                      transfer.options.expected_md5);
+                                      transfer.options.expected_md5, transfer.options.max_bytes);
   return std::make_unique<MemorySink>(transfer);
+}
+
+bool BodySink::Append(const void* data, std::size_t size) {
+  appended_ += size;
+  if (max_bytes_ && appended_ > *max_bytes_) {
+    error_ = "the body is longer than the " + std::to_string(*max_bytes_) + " bytes allowed";
+    return false;
+  }
+  return Write(data, size);
+}
+
+bool BodySink::Admits(std::uint64_t announced) {
+  if (!max_bytes_ || announced <= *max_bytes_) return true;
+  error_ = "the body of " + std::to_string(announced) + " bytes announced is longer than the " +
+           std::to_string(*max_bytes_) + " bytes allowed";
+  return false;
 }
 
 void FinishTransfer(Transfer& transfer, std::string error, bool cancelled) {

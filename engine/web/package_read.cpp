@@ -50,6 +50,8 @@ bool PackageRead::Open() {
     return !Finish("cannot read " + where_.entry + " in " + where_.archive + ": " +
                    zip_strerror(archive_));
   sink_ = MakeBodySink(*transfer_);
+  if (!sink_->Admits(size_))
+    return !Finish(where_.entry + " in " + where_.archive + ": " + sink_->error());
   if (!sink_->Open()) return !Finish(sink_->error());
   ReportProgress(*transfer_, 0, size_);
   return true;
@@ -64,7 +66,8 @@ bool PackageRead::Step() {
     return Finish("cannot read " + where_.entry + " in " + where_.archive + ": " +
                   zip_file_strerror(file_));
   if (read > 0) {
-    if (!sink_->Write(chunk_.data(), static_cast<std::size_t>(read))) return Finish(sink_->error());
+    if (!sink_->Append(chunk_.data(), static_cast<std::size_t>(read)))
+      return Finish(sink_->error());
     received_ += static_cast<std::uint64_t>(read);
     ReportProgress(*transfer_, received_, size_);
     return false;

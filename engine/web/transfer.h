@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,27 @@ struct Transfer {
   std::vector<std::uint8_t> body;
 };
 
-// Where a transfer's body goes: memory or a file that replaces its target only on Commit.
+// Where a transfer's body goes: memory or a file that replaces its target only on Commit. A body
+// that grows past the transfer's max_bytes is refused.
 class BodySink {
  public:
+  explicit BodySink(std::optional<std::uint64_t> max_bytes) : max_bytes_(max_bytes) {}
   virtual ~BodySink() = default;  // abandons a body that was not committed
   // Each returns false on failure, with the reason in error().
   virtual bool Open() = 0;
-  virtual bool Write(const void* data, std::size_t size) = 0;
+  bool Append(const void* data, std::size_t size);
   virtual bool Commit() = 0;
+  // False, with the reason in error(), when an announced body length is over the limit.
+  bool Admits(std::uint64_t announced);
   const std::string& error() const { return error_; }
 
  protected:
+  virtual bool Write(const void* data, std::size_t size) = 0;
   std::string error_;
+
+ private:
+  const std::optional<std::uint64_t> max_bytes_;
+  std::uint64_t appended_ = 0;
 };
 
 std::unique_ptr<BodySink> MakeBodySink(Transfer& transfer);

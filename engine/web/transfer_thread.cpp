@@ -31,7 +31,7 @@ struct CurlTransfer {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* active = static_cast<CurlTransfer*>(user);
   if (active->transfer->cancel_requested) return CURL_WRITEFUNC_ERROR;
-  if (!active->sink->Write(data, size * count)) {
+  if (!active->sink->Append(data, size * count)) {
     active->sink_failed = true;
     return CURL_WRITEFUNC_ERROR;
   }
@@ -41,6 +41,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
   auto* active = static_cast<CurlTransfer*>(user);
   if (active->transfer->cancel_requested) return 1;
+  if (total > 0 && !active->sink->Admits(static_cast<std::uint64_t>(total))) {
+    active->sink_failed = true;
+    return 1;
+  }
   ReportProgress(*active->transfer, static_cast<std::uint64_t>(received),
                  static_cast<std::uint64_t>(total));
   return 0;

@@ -23,13 +23,17 @@ struct WebProgress {
 
 struct WebRequestOptions {
   // Where the body goes. When set, into this file: the body is written to a temporary beside it
-  // ("<file>.download") that replaces the file only once the whole body has arrived (and, with
+  // ("<file>.download", created afresh: whatever stood there, a link included, is removed, never
+  // written through) that replaces the file only once the whole body has arrived (and, with
   // expected_md5, matched), so the file is never left half-written and a failure leaves it as it
   // was. Otherwise the body is kept in memory (WebRequest::bytes).
   std::optional<std::filesystem::path> download_to;
   // With download_to: the MD5 of the body as 32 lower-case hexadecimal characters; a body with
   // another digest fails the request.
   std::string expected_md5;
+  // A body longer than this many bytes fails the request as soon as it is announced or has
+  // arrived past it, so an endless or oversized body never fills the memory or the disk.
+  std::optional<std::uint64_t> max_bytes;
   // A connection not established within this time fails.
   double connect_timeout_seconds = 15;
   // A transfer slower than stall_bytes_per_second for stall_timeout_seconds fails, so a stalled

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "content/remote_config.h"
 #include "engine/log.h"
 #include "tests/content/content_fixture.h"
@@ -86,6 +88,33 @@ TEST_F(RemoteConfigTest, AFailedFetchChangesNothingAndStartsNothing) {
   EXPECT_TRUE(core::AppConst::UpdateMode);
   EXPECT_EQ(core::AppConst::WebUrl, "http://before");
   EXPECT_EQ(core::AppConst::Loader, "before");
+}
+
+TEST_F(RemoteConfigTest, AnEndlessDocumentIsCutOffAtItsCapAndStartsNothing) {
+  content::UpdateSettings::max_config_bytes = 64 * 1024;
+  std::atomic<size_t> sent{0};
+  server.SetBodyObserver([&](const std::string&, size_t bytes, size_t) { sent = bytes; });
+  server.SetFault("/AppInit.txt", testing_support::ContentServer::Fault::EndlessBody);
+  Configure(R"({"openUpdateAndroid":"1","webUrl":"u"})");
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 65536 bytes allowed"));
+  EXPECT_EQ(continued, 0);
+  EXPECT_EQ(core::AppConst::WebUrl, "http://before");
+  EXPECT_LT(sent, 8u << 20) << "the transfer was stopped, not read to its end";
+}
+
+TEST_F(RemoteConfigTest, ALongDocumentIsAppliedWholeButLoggedCut) {
+  const std::string document =
+      R"({"openUpdateAndroid":"1","webUrl":"u","notes":")" + std::string(100000, 'x') + R"("})";
+  Configure(document);
+  EXPECT_EQ(continued, 1);
+  EXPECT_EQ(core::AppConst::WebUrl, "u");
+  std::vector<std::string> logged;
+  for (const auto& line : log->Lines())
+    if (line.text.find("openUpdateAndroid") != std::string::npos) logged.push_back(line.text);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_LT(logged[0].size(), 4200u);
+  EXPECT_THAT(logged[0],
+              testing::HasSubstr("(" + std::to_string(document.size()) + " bytes in all)"));
 }
 
 TEST_F(RemoteConfigTest, ReleaseModeRemovesTheLogViewerBeforeTheContentCheck) {

@@ -164,6 +164,24 @@ TEST_F(ThreadManagerTest, ADigestParameterRejectsAnotherBody) {
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "MD5"));
 }
 
+TEST_F(ThreadManagerTest, ASizeParameterStopsALongerBody) {
+  server.SetFault("/file.bin", ContentServer::Fault::EndlessBody);
+  for (const core::ScriptValue& size :
+       {core::ScriptValue(1000.0), core::ScriptValue(std::string("1000"))}) {
+    recorder.names.clear();
+    worker->AddEvent(
+        Job("UpdateDownload", {server.base_url() + "/file.bin", target, std::string(), size}),
+        Recording());
+    ASSERT_TRUE(RunUntil([&] { return Has(content::kUpdateDownloadFailed); }));
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 1000 bytes allowed"));
+    EXPECT_FALSE(fs::exists(target));
+  }
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", target, std::string(),
+                                          std::string("many")}),
+                   nullptr);
+  ASSERT_TRUE(RunUntil([&] { return log->Contains(engine::LogLevel::Error, "needs a size"); }));
+}
+
 TEST_F(ThreadManagerTest, AJobThatThrowsIsLoggedAndTheWorkerGoesOn) {
   worker->AddEvent(Job("UpdateDownload", {42.0, target}), nullptr);
   worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", target}), Recording());

@@ -259,7 +259,12 @@ TEST_P(DownloadFaultTest, IsRetriedABoundedNumberOfTimesThenEndsInStatusFive) {
   Publish(SpaceContent(kLobby, "2").Add("a.txt", "new a").Add("b.bin", fresh));
   server.SetFault(ServerPath("b.bin"), GetParam().fault, GetParam().times);
   server.SetSlowPace(16, std::chrono::milliseconds(3000));  // only the stalled case uses it
+  std::atomic<size_t> most_sent{0};
+  server.SetBodyObserver([&](const std::string& path, size_t sent, size_t) {
+    if (path == ServerPath("b.bin") && sent > most_sent) most_sent = sent;
+  });
   Update();
+  EXPECT_LT(most_sent, 8u << 20) << "a try reads no more than the listed size and a little";
   EXPECT_EQ(Local("a.txt"), "new a");
   EXPECT_TRUE(Leftovers(SpaceFolder(kLobby)).empty()) << "no part of a download stays behind";
   if (GetParam().succeeds) {
@@ -285,6 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DownloadFault{"cut_once", Fault::CutMidFile, 1, true},
                     DownloadFault{"cut", Fault::CutMidFile, -1, false},
                     DownloadFault{"wrong_length", Fault::WrongLength, -1, false},
+                    DownloadFault{"endless_once", Fault::EndlessBody, 1, true},
+                    DownloadFault{"endless", Fault::EndlessBody, -1, false},
                     DownloadFault{"stalled", Fault::SlowBody, -1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -314,19 +321,61 @@ INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
                          testing::Values("/tmp/escape.txt", "../escape.txt", "sub/../../escape.txt",
                                          "..\\escape.txt", std::string("escape\0.txt", 11)));
 
-TEST_F(UpdateTest, AFullDiskEndsInStatusFiveNamingThePathAndKeepsTheOldFile) {
+TEST_F(UpdateTest, AnEntryWithoutSizeIsStoppedAtTheDownloadCap) {
+  content::UpdateSettings::download_attempts = 1;
+  content::UpdateSettings::max_download_bytes = 256 * 1024;
+  Install(SpaceContent(kLobby, "1"));
+  temp.Write("server/Android/Lobby/b.bin", "b");
+  PublishList(
+      {{"version", "2"}, {"files", {{{"file", "b.bin"}, {"md5", SpaceContent::Md5("b")}}}}});
+  server.SetFault(ServerPath("b.bin"), Fault::EndlessBody);
+  std::atomic<size_t> most_sent{0};
+  server.SetBodyObserver([&](const std::string&, size_t sent, size_t) { most_sent = sent; });
+  Update();
+  EXPECT_EQ(recorder.statuses.back(), "5");
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 262144 bytes allowed"));
+  EXPECT_LT(most_sent, 8u << 20);
+  EXPECT_FALSE(fs::exists(SpaceFolder(kLobby) / "b.bin"));
+  EXPECT_TRUE(Leftovers(SpaceFolder(kLobby)).empty());
+}
+
+TEST_F(UpdateTest, AnEndlessFileListIsCutOffAtItsCap) {
+  content::UpdateSettings::max_list_bytes = 1 << 20;
+  SpaceContent local(kLobby, "1");
+  local.Add("a.txt", "old");
+  Install(local);
+  Publish(SpaceContent(kLobby, "2").Add("a.txt", "new"));
+  server.SetFault(ServerPath("Lobby.txt"), Fault::EndlessBody);
+  std::atomic<size_t> most_sent{0};
+  server.SetBodyObserver([&](const std::string&, size_t sent, size_t) { most_sent = sent; });
+  Update();
+  EXPECT_EQ(recorder.statuses.back(), "5");
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 1048576 bytes allowed"));
+  EXPECT_LT(most_sent, 8u << 20);
+  EXPECT_EQ(LocalList(), local.ListText());
+}
+
+TEST_F(UpdateTest, AFileThatCannotBeWrittenToItsEndFailsNamingThePathAndKeepsTheOldFile) {
   content::UpdateSettings::download_attempts = 1;
   SpaceContent local(kLobby, "1");
   local.Add("b.bin", "old b");
   Install(local);
   Publish(SpaceContent(kLobby, "2").Add("b.bin", Pattern(64 * 1024, 'f')));
-  // The download's temporary is the device that is always full.
-  fs::create_symlink("/dev/full", SpaceFolder(kLobby) / "b.bin.download");
+  // A file size limit on this process stands in for a disk that fills up half-way: writes past
+  // it fail (with the signal it would raise ignored) as writes to a full disk do.
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit small{16 * 1024, before.rlim_max};
+  const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   Update();
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, previous_handler);
   EXPECT_EQ(recorder.statuses.back(), "5");
   EXPECT_EQ(Local("b.bin"), "old b");
-  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "No space left on device"));
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "File too large"));
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, (SpaceFolder(kLobby) / "b.bin").string()));
+  EXPECT_TRUE(Leftovers(SpaceFolder(kLobby)).empty());
 }
 
 // Without the file-access override of a privileged user, so that folder permissions hold.

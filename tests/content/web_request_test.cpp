@@ -254,6 +254,65 @@ TEST_F(DownloadTest, AFailedDownloadLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+TEST_F(DownloadTest, ABodyPastTheLimitIsStoppedAndFailsTheRequest) {
+  WriteArchive(temp.path() / "app.apk", {{"assets/b.bin", fresh}});
+  std::atomic<size_t> sent{0};
+  server.SetBodyObserver([&](const std::string&, size_t bytes, size_t) { sent = bytes; });
+  struct Case {
+    const char* name;
+    std::string location;
+    Fault fault;
+    bool to_file;
+    uint64_t max_bytes;
+    const char* error;  // empty: the request succeeds
+  };
+  const std::string package = "jar:file://" + (temp.path() / "app.apk").string() + "!/assets/b.bin";
+  for (const Case& c : {
+           Case{"endless_into_memory", Url("/b.bin"), Fault::EndlessBody, false, 100000,
+                "the body is longer than the 100000 bytes allowed"},
+           Case{"endless_into_a_file", Url("/b.bin"), Fault::EndlessBody, true, 100000,
+                "the body is longer than the 100000 bytes allowed"},
+           Case{"announced_too_long", Url("/b.bin"), Fault::None, true, fresh.size() - 1,
+                "bytes announced is longer than the"},
+           Case{"package_entry_too_long", package, Fault::None, true, fresh.size() - 1,
+                "bytes announced is longer than the"},
+           Case{"exactly_the_limit", Url("/b.bin"), Fault::None, true, fresh.size(), ""},
+       }) {
+    server.SetFault("/b.bin", c.fault);
+    sent = 0;
+    WebRequestOptions options;
+    if (c.to_file) options.download_to = target;
+    options.max_bytes = c.max_bytes;
+    auto request = WebRequest::Get(c.location, options);
+    Wait(request);
+    if (*c.error == '\0') {
+      EXPECT_EQ(request->error(), "") << c.name;
+      EXPECT_EQ(ReadFile(target), fresh) << c.name;
+      continue;
+    }
+    EXPECT_THAT(request->error(), HasSubstr(c.error)) << c.name;
+    EXPECT_THAT(request->error(), HasSubstr("b.bin")) << c.name;
+    EXPECT_LE(request->bytes().size(), c.max_bytes) << c.name;
+    EXPECT_LT(sent, 8u << 20) << c.name << ": the transfer was not stopped";
+    EXPECT_EQ(ReadFile(target), "old version") << c.name;
+    EXPECT_FALSE(TemporaryLeft()) << c.name;
+  }
+}
+
+TEST_F(DownloadTest, ALinkPlantedAtTheTemporaryIsReplacedNotWrittenThrough) {
+  const fs::path outside = temp.Write("outside/precious.txt", "precious");
+  for (const fs::path& planted : {outside, fs::path("/dev/full")}) {
+    fs::remove(target.string() + ".download");
+    fs::create_symlink(planted, target.string() + ".download");
+    auto request = Download(engine::Md5Hex(fresh));
+    EXPECT_EQ(request->error(), "") << planted;
+    EXPECT_EQ(ReadFile(target), fresh) << planted;
+    EXPECT_FALSE(fs::is_symlink(target)) << planted;
+    EXPECT_EQ(ReadFile(outside), "precious") << planted;
+    EXPECT_FALSE(TemporaryLeft()) << planted;
+  }
+}
+
 TEST_F(DownloadTest, AFolderThatCannotBeWrittenFailsNamingThePath) {
   WebRequestOptions options;
   options.download_to = temp.path() / "no/such/folder/b.bin";

@@ -9,6 +9,9 @@ namespace testing_support {
 namespace {
 
 constexpr std::size_t kPieceBytes = 64 * 1024;
+// Where an "endless" body stops after all, so that a client that never stops cannot fill the
+// disk of the machine running the tests.
+constexpr std::size_t kEndlessBodyBytes = 256u << 20;
 
 // The file under `root` that a URL path names, or empty when the path could leave the root.
 std::filesystem::path FileFor(const std::filesystem::path& root, const std::string& path) {
@@ -56,6 +59,10 @@ ContentServer::ContentServer(std::filesystem::path root)
         piece = slow_chunk_;
         pause = slow_pause_;
       }
+    }
+    if (fault == Fault::EndlessBody) {
+      ServeEndlessly(response, file, path);
+      return;
     }
     if (length == 0) {
       response.set_content("", "application/octet-stream");
@@ -138,6 +145,25 @@ int ContentServer::CompletedCount(const std::string& path) const {
 std::vector<std::string> ContentServer::Requests() const {
   std::lock_guard lock(mutex_);
   return request_log_;
+}
+
+void ContentServer::ServeEndlessly(httplib::Response& response, const std::filesystem::path& file,
+                                   const std::string& path) {
+  std::ifstream in(file, std::ios::binary);
+  std::string piece((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (piece.empty()) piece = "endless";
+  while (piece.size() < kPieceBytes) piece += piece;
+  response.set_chunked_content_provider(
+      "application/octet-stream", [this, piece, path](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= kEndlessBodyBytes || !sink.write(piece.data(), piece.size())) return false;
+        decltype(observer_) observer;
+        {
+          std::lock_guard lock(mutex_);
+          observer = observer_;
+        }
+        if (observer) observer(path, offset + piece.size(), 0);
+        return true;
+      });
 }
 
 ContentServer::Fault ContentServer::TakeFault(const std::string& path) {

@@ -13,7 +13,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+}  // namespace httplib
 
 namespace testing_support {
 
@@ -28,6 +29,7 @@ class ContentServer {
     SlowBody,     // the body in small pieces with a pause between them (SetSlowPace)
     CutMidFile,   // the full length announced, half the body sent, then the connection closed
     WrongLength,  // a complete, consistent answer one byte shorter than the file
+    EndlessBody,  // the file's bytes repeated without end, with no length announced
   };
 
   explicit ContentServer(std::filesystem::path root);
@@ -60,6 +62,8 @@ class ContentServer {
   };
   Fault TakeFault(const std::string& path);
   void Completed(const std::string& path);
+  void ServeEndlessly(httplib::Response& response, const std::filesystem::path& file,
+                      const std::string& path);
 
   std::filesystem::path root_;
   std::unique_ptr<httplib::Server> server_;
