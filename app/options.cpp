@@ -23,6 +23,18 @@ bool ParseNumber(const std::string& text, Number& out) {
   }
 }
 
+// "540x960": two positive whole numbers.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  int w = 0, h = 0;
+  if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
+      !ParseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0)
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -38,6 +50,10 @@ std::string UsageText() {
   --realtime          pace frames in real time instead of stepping them as fast as possible
   --log FILE          also write the log to FILE
   --lua-api DIR       write the scripting reference (DIR/scripting-api.md, DIR/lua-stubs/) and exit
+  --window [WxH]      draw in a desktop window of W x H points (default: 540x960); implies --realtime
+  --screenshot FILE   write the last frame drawn as a PNG image (offscreen unless --window)
+  --screenshots DIR   write every N-th frame as DIR/frame-NNNNNN.png (see --every)
+  --every N           with --screenshots: the frame interval (default: 1)
   --help              show this text
 )";
 }
@@ -94,6 +110,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
          o.frame_limit = frames;
          return std::string();
        }},
+      {"--screenshot",
+       [&](const std::string& v) {
+         o.screenshot_file = v;
+         return std::string();
+       }},
+      {"--screenshots",
+       [&](const std::string& v) {
+         o.screenshots_dir = v;
+         return std::string();
+       }},
+      {"--every",
+       [&](const std::string& v) {
+         if (!ParseNumber(v, o.screenshot_every) || o.screenshot_every <= 0)
+           return "--every: \"" + v + "\" is not a positive whole number";
+         return std::string();
+       }},
       {"--seconds",
        [&](const std::string& v) {
          double seconds = 0;
@@ -109,6 +141,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (arg == "--realtime") {
       o.real_time = true;
+    } else if (arg == "--window") {
+      o.window = true;
+      o.real_time = true;
+      // The size is optional: taken when the next argument reads WxH.
+      if (i + 1 < args.size() && ParseSize(args[i + 1], o.window_width, o.window_height)) ++i;
     } else if (auto it = with_value.find(arg); it != with_value.end()) {
       if (i + 1 >= args.size()) {
         result.error = arg + ": missing value";
@@ -121,6 +158,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
+  if (o.screenshot_every != 1 && o.screenshots_dir.empty())
+    result.error = "--every: needs --screenshots DIR";
   return result;
 }
 

@@ -21,6 +21,15 @@ struct PlayerOptions {
   std::string lua_api_dir;  // when set: write the scripting reference there and exit
   bool real_time = false;
   bool help = false;
+  // Drawing: a desktop window (of window_width x window_height points), and screenshots of the
+  // last frame and of every N-th frame. Without any of them nothing is drawn.
+  bool window = false;
+  int window_width = 540;
+  int window_height = 960;
+  std::string screenshot_file;
+  std::string screenshots_dir;
+  int screenshot_every = 1;
+  bool draws() const { return window || !screenshot_file.empty() || !screenshots_dir.empty(); }
 };
 
 struct ParseResult {

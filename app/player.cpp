@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/first_scene.h"
+#include "app/frame_output.h"
 #include "core/app_const.h"
 #include "core/game_manager.h"
 #include "engine/device.h"
@@ -12,6 +13,7 @@
 #include "engine/loop.h"
 #include "engine/paths.h"
 #include "engine/prefs.h"
+#include "engine/render/render_surface.h"
 #include "engine/world.h"
 
 namespace app {
@@ -56,6 +58,15 @@ int RunPlayer(const PlayerOptions& options) {
     }
   }
   ConfigurePlayer(options);
+  std::unique_ptr<FrameOutput> output;
+  if (options.draws()) {
+    try {
+      output = std::make_unique<FrameOutput>(options);
+    } catch (const engine::RenderUnavailable& e) {
+      engine::Log::Error(std::string("cannot draw: ") + e.what());
+      return 2;
+    }
+  }
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
 
@@ -66,6 +77,10 @@ int RunPlayer(const PlayerOptions& options) {
   world.LoadScene(0, [] { BuildFirstScene(); });
 
   engine::Loop loop(world);
+  if (output)
+    loop.set_render([&] {
+      if (!output->DrawFrame(world.clock().frame_count())) g_stop = 1;
+    });
   const double frame_seconds = 1.0 / options.frame_rate;
   auto within_limits = [&] {
     const auto& clock = world.clock();
@@ -85,7 +100,10 @@ int RunPlayer(const PlayerOptions& options) {
   // never started (no network, an update server that is down, a data folder it cannot write).
   const bool limited = options.frame_limit || options.seconds_limit;
   const bool started = core::GameManager::initialize;
+  const bool screenshot_written = !output || output->Finish();
   world.Shutdown();
+  output.reset();
+  if (!screenshot_written) return 1;
   if (limited && !started && !g_stop) {
     engine::Log::Error("the lobby did not start within the run limit");
     return 1;

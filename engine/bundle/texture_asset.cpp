@@ -13,6 +13,48 @@ namespace engine {
 TextureAsset::TextureAsset(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
     : Asset(kKind, std::move(name)), width_(width), height_(height), rgba_(std::move(rgba)) {}
 
+TextureAsset::TextureAsset(std::string name, int width, int height, TextureFormat format,
+                           bool mipmaps)
+    : Asset(kKind, std::move(name)),
+      format(format),
+      mipmaps(mipmaps),
+      width_(width),
+      height_(height),
+      rgba_(static_cast<std::size_t>(width) * height * 4, 0) {}
+
+std::uint8_t* TextureAsset::PixelAt(int x, int y) {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  return rgba_.data() + (static_cast<std::size_t>(height_ - 1 - y) * width_ + x) * 4;
+}
+
+glm::vec4 TextureAsset::GetPixel(int x, int y) const {
+  const std::uint8_t* p = const_cast<TextureAsset*>(this)->PixelAt(x, y);
+  return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+void TextureAsset::SetPixel(int x, int y, const glm::vec4& color) {
+  std::uint8_t* p = PixelAt(x, y);
+  for (int i = 0; i < 4; ++i)
+    p[i] = static_cast<std::uint8_t>(std::clamp(color[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void TextureAsset::SetPixels(std::vector<std::uint8_t> rgba) {
+  if (rgba.size() != rgba_.size())
+    throw std::invalid_argument("texture '" + name() + "' takes " + std::to_string(rgba_.size()) +
+                                " bytes of pixels, not " + std::to_string(rgba.size()));
+  rgba_ = std::move(rgba);
+}
+
+std::shared_ptr<TextureAsset> TextureAsset::Missing() {
+  constexpr int kSide = 4;
+  std::vector<std::uint8_t> magenta;
+  for (int i = 0; i < kSide * kSide; ++i) magenta.insert(magenta.end(), {255, 0, 255, 255});
+  auto texture = std::make_shared<TextureAsset>("missing", kSide, kSide, std::move(magenta));
+  texture->filter = FilterMode::Point;
+  return texture;
+}
+
 std::shared_ptr<TextureAsset> TextureAsset::Decode(std::string name,
                                                    std::span<const std::uint8_t> png) {
   static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

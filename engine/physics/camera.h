@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <vector>
 
 #include "engine/component.h"
@@ -16,6 +17,9 @@ struct ViewportRect {
   float height = 1;
 };
 
+// What a camera clears before it draws: colour and depth, depth only, or nothing.
+enum class ClearFlags { SolidColor, Depth, Nothing };
+
 // A view into the scene from its object's position, looking along the object's +Z with +Y up.
 // It is what the pointer looks through: enabled cameras run the pointer events once per frame.
 class Camera : public Copyable<Camera, Behaviour> {
@@ -29,6 +33,8 @@ class Camera : public Copyable<Camera, Behaviour> {
   // Cameras with a higher depth are in front: the pointer looks through them first.
   float depth = 0;
   int culling_mask = ~0;  // the layers the camera sees, one bit per layer
+  ClearFlags clear_flags = ClearFlags::SolidColor;
+  glm::vec4 background_color{0.19f, 0.30f, 0.47f, 1.0f};
 
   // The viewport in screen pixels (the device's screen size).
   ViewportRect pixel_rect() const;

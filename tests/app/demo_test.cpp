@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -181,6 +183,43 @@ TEST(PlayerRunTest, ARunLimitEndsInFailureWhenTheUpdateServerIsDown) {
   EXPECT_TRUE(
       log->Contains(engine::LogLevel::Error, "the lobby did not start within the run limit"));
   EXPECT_TRUE(log->Contains("~GameManager was destroyed"));
+}
+
+TEST(PlayerRunTest, DrawingWithoutAGlDriverExitsWithStatusTwoNamingWhatIsMissing) {
+  // An EGL without any vendor library: what a machine without Mesa's EGL looks like.
+  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+  testing_support::TempDir dir;
+  app::PlayerOptions options;
+  options.data_folder = (dir.path() / "data").string();
+  options.screenshot_file = (dir.path() / "last.png").string();
+  options.frame_limit = 2;
+  engine::ScopedLogCapture log;
+  EXPECT_EQ(app::RunPlayer(options), 2);
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "cannot draw: EGL"));
+  EXPECT_FALSE(std::filesystem::exists(options.screenshot_file));
+}
+
+TEST(PlayerRunTest, ScreenshotsAreWrittenEveryNthFrameAndAtTheEnd) {
+  testing_support::TempDir dir;
+  app::PlayerOptions options;
+  options.data_folder = (dir.path() / "data").string();
+  options.update_server = "http://127.0.0.1:9";
+  options.screenshot_file = (dir.path() / "last.png").string();
+  options.screenshots_dir = (dir.path() / "frames").string();
+  options.screenshot_every = 4;
+  options.window_width = 90;
+  options.window_height = 160;
+  options.frame_limit = 9;
+  app::RunPlayer(options);
+  std::vector<std::string> frames;
+  for (const auto& entry : std::filesystem::directory_iterator(options.screenshots_dir))
+    frames.push_back(entry.path().filename().string());
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(frames, (std::vector<std::string>{"frame-000004.png", "frame-000008.png"}));
+  std::ifstream last(options.screenshot_file, std::ios::binary);
+  char signature[4] = {};
+  last.read(signature, 4);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
 }
 
 }  // namespace

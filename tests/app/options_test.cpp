@@ -48,6 +48,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "--platform: unknown platform \"windows\" (use desktop, android or ios)"},
         WrongCase{{"--fps", "0"}, "--fps: \"0\" is not a positive whole number"},
         WrongCase{{"--frames", "ten"}, "--frames: \"ten\" is not a positive whole number"},
-        WrongCase{{"--seconds", "-1"}, "--seconds: \"-1\" is not a positive number"}));
+        WrongCase{{"--seconds", "-1"}, "--seconds: \"-1\" is not a positive number"},
+        WrongCase{{"--screenshot"}, "--screenshot: missing value"},
+        WrongCase{{"--screenshots", "d", "--every", "0"},
+                  "--every: \"0\" is not a positive whole number"},
+        WrongCase{{"--every", "5"}, "--every: needs --screenshots DIR"},
+        WrongCase{{"--window", "wide"}, "unknown option \"wide\" (see --help)"}));
+
+struct DrawingCase {
+  std::vector<std::string> args;
+  bool window;
+  int width, height;
+  std::string screenshot, screenshots;
+  int every;
+};
+
+class DrawingOptionTest : public testing::TestWithParam<DrawingCase> {};
+
+TEST_P(DrawingOptionTest, SayWhereFramesAreDrawn) {
+  const DrawingCase& c = GetParam();
+  const auto parsed = app::ParseOptions(c.args);
+  ASSERT_EQ(parsed.error, "");
+  const auto& o = parsed.options;
+  EXPECT_EQ(o.window, c.window);
+  EXPECT_EQ(o.window_width, c.width);
+  EXPECT_EQ(o.window_height, c.height);
+  EXPECT_EQ(o.screenshot_file, c.screenshot);
+  EXPECT_EQ(o.screenshots_dir, c.screenshots);
+  EXPECT_EQ(o.screenshot_every, c.every);
+  EXPECT_EQ(o.draws(), !c.args.empty());
+  if (c.window) {
+    EXPECT_TRUE(o.real_time);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawingOptionTest,
+    testing::Values(
+        DrawingCase{{}, false, 540, 960, "", "", 1},
+        DrawingCase{{"--window"}, true, 540, 960, "", "", 1},
+        DrawingCase{{"--window", "800x600"}, true, 800, 600, "", "", 1},
+        DrawingCase{{"--window", "--frames", "3"}, true, 540, 960, "", "", 1},
+        DrawingCase{{"--screenshot", "a.png"}, false, 540, 960, "a.png", "", 1},
+        DrawingCase{
+            {"--screenshots", "shots", "--every", "10"}, false, 540, 960, "", "shots", 10}));
 
 }  // namespace

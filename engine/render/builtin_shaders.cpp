@@ -1,0 +1,80 @@
+#include <map>
+
+#include "engine/render/shader.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kQuadVertex = R"(#version 330 core
+in vec3 a_position;
+in vec2 a_uv;
+in vec4 a_color;
+uniform mat4 u_view_projection;
+uniform mat4 u_model;
+uniform vec4 _MainTex_ST;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  v_color = a_color;
+  gl_Position = u_view_projection * u_model * vec4(a_position, 1.0);
+}
+)";
+
+constexpr const char* kTextureFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+out vec4 frag_color;
+void main() {
+  frag_color = texture(_MainTex, v_uv) * v_color * _Color;
+}
+)";
+
+constexpr const char* kColorFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform vec4 _Color;
+out vec4 frag_color;
+void main() {
+  frag_color = v_color * _Color;
+}
+)";
+
+PropertyValue::Object TextureDefaults() {
+  return {{"_MainTex", PropertyValue(std::string("white"))},
+          {"_Color", PropertyValue(PropertyValue::Array{1.0, 1.0, 1.0, 1.0})}};
+}
+
+std::map<std::string, std::shared_ptr<Shader>>& Shaders() {
+  static std::map<std::string, std::shared_ptr<Shader>> shaders = [] {
+    std::map<std::string, std::shared_ptr<Shader>> builtin;
+    auto add = [&](const char* name, const char* fragment, BlendMode blend, int queue) {
+      ShaderPass pass{kQuadVertex, fragment, blend};
+      if (queue < kTransparentQueue) pass.depth_test = pass.depth_write = true;
+      builtin[name] =
+          std::make_shared<Shader>(name, std::vector<ShaderPass>{pass}, queue, TextureDefaults());
+    };
+    add("Unlit/Texture", kTextureFragment, BlendMode::Off, kOpaqueQueue);
+    add("Unlit/Color", kColorFragment, BlendMode::Off, kOpaqueQueue);
+    add("Unlit/Transparent", kTextureFragment, BlendMode::Alpha, kTransparentQueue);
+    add("Sprites/Default", kTextureFragment, BlendMode::Alpha, kTransparentQueue);
+    add("UI/Default", kTextureFragment, BlendMode::Alpha, kTransparentQueue);
+    return builtin;
+  }();
+  return shaders;
+}
+
+}  // namespace
+
+std::shared_ptr<Shader> Shader::Find(const std::string& name) {
+  auto it = Shaders().find(name);
+  return it == Shaders().end() ? nullptr : it->second;
+}
+
+void Shader::Add(std::shared_ptr<Shader> shader) {
+  Shaders()[shader->name()] = std::move(shader);
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+class Material;
+class Shader;
+class TextureAsset;
+struct ShaderPass;
+
+// The GL objects behind the renderer, made on first use in the current context: one program per
+// shader pass, one texture per texture asset (uploaded again when the asset's version changes)
+// and the buffers quads are streamed through. A pass that does not compile and a texture that
+// cannot be uploaded are logged once, naming the asset, and stand in as magenta.
+class GlDevice {
+ public:
+  GlDevice();
+  ~GlDevice();
+  GlDevice(const GlDevice&) = delete;
+  GlDevice& operator=(const GlDevice&) = delete;
+
+  // Draws the list's items in their present order; consecutive quad items with the same
+  // material, texture and model matrix go out as one draw call.
+  void Draw(const DrawList& list, const glm::mat4& view_projection);
+
+  // The GL texture for an asset (uploaded or refreshed as needed).
+  unsigned TextureFor(const TextureAsset& texture);
+
+  // Draw calls issued since the last ResetStats.
+  int draw_calls() const { return draw_calls_; }
+  void ResetStats() { draw_calls_ = 0; }
+  int max_texture_size() const { return max_texture_size_; }
+
+ private:
+  struct Program {
+    unsigned id = 0;
+    std::unordered_map<std::string, int> locations;
+    int Uniform(const std::string& name);
+  };
+  struct GpuTexture {
+    std::weak_ptr<const Object> owner;
+    unsigned id = 0;
+    int version = -1;
+  };
+
+  Program& ProgramFor(const Shader& shader, size_t pass_index);
+  Program& ErrorProgram();
+  void BindPass(Program& program, const ShaderPass& pass, const Material& material,
+                const TextureAsset* main_texture, const glm::mat4& view_projection,
+                const glm::mat4& model);
+  void Upload(GpuTexture& gpu, const TextureAsset& texture);
+  void CollectReleasedTextures();
+
+  std::map<std::pair<const Shader*, size_t>, std::unique_ptr<Program>> programs_;
+  std::unique_ptr<Program> error_program_;
+  std::unordered_map<const TextureAsset*, GpuTexture> textures_;
+  unsigned vertex_array_ = 0;
+  unsigned vertex_buffer_ = 0;
+  unsigned index_buffer_ = 0;
+  size_t index_capacity_quads_ = 0;
+  std::vector<Quad> ordered_quads_;
+  std::vector<std::uint32_t> ordered_first_;
+  int max_texture_size_ = 0;
+  int draw_calls_ = 0;
+};
+
+}  // namespace engine
