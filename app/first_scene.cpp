@@ -1,5 +1,6 @@
 #include "app/first_scene.h"
 
+#include "app/composition.h"
 #include "content/logo.h"
 #include "content/template_components.h"
 #include "core/facade.h"
@@ -16,6 +17,7 @@ constexpr double kLogoVideoSeconds = 3.0;
 }  // namespace
 
 engine::SceneObject* BuildFirstScene() {
+  ComposeShell();
   content::InstallBuiltinTemplates();
   auto* host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
   // The logo view is configured while inactive and starts the shell when it becomes active.

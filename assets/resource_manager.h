@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/asset_host.h"
 #include "core/base.h"
 #include "core/script_host.h"
 #include "engine/bundle/asset.h"
@@ -26,7 +27,7 @@ namespace assets {
 // loads bundles with their dependencies once however many requests arrive, counts references
 // from dependent bundles and unloads bundles with their dependencies. The typed loading
 // operations on top queue requests per bundle and fall back to the built-in resources.
-class ResourceManager : public core::Manager {
+class ResourceManager : public core::Manager, public core::AssetHost {
  public:
   // A result: one slot per requested name (empty where not found), or every asset found.
   using Result = std::vector<std::shared_ptr<engine::Asset>>;
@@ -49,13 +50,14 @@ class ResourceManager : public core::Manager {
   ~ResourceManager() override;
 
   // Loads the manifest of a space unless it is loaded, then calls initOK.
-  void Initialize(const std::string& manifestName, std::function<void()> initOK);
+  void Initialize(const std::string& manifestName, std::function<void()> initOK) override;
   // The manifest's name of a space's bundle given by short name; empty (with a warning) when
   // the manifest has no such bundle. Throws std::logic_error when the space has no manifest.
   std::string GetRealAssetPath(const std::string& pathName, const std::string& abName);
   // The bundle's record, only when it and every dependency recorded for it are held.
   AssetBundleInfo* GetLoadedAssetBundle(const std::string& abName);
-  void UnloadAssetBundle(const std::string& pathName, const std::string& abName, bool isThorough);
+  void UnloadAssetBundle(const std::string& pathName, const std::string& abName,
+                         bool isThorough) override;
   void UnloadAssetBundles(const std::string& pathName, bool isThorough);
   // Opens one bundle file synchronously, without manifest or dependencies.
   std::shared_ptr<engine::Bundle> LoadAssetBundle(const std::string& pathName, std::string abname);
@@ -86,7 +88,7 @@ class ResourceManager : public core::Manager {
   // assetname.
   std::shared_ptr<engine::Asset> LoadAssetNow(engine::AssetKind kind, const std::string& pathName,
                                               const std::string& abname,
-                                              const std::string& assetname);
+                                              const std::string& assetname) override;
   Result LoadAssetsNow(engine::AssetKind kind, const std::string& pathName,
                        const std::string& abname, const std::string& assetname);
 
@@ -119,5 +121,10 @@ class ResourceManager : public core::Manager {
   std::unique_ptr<engine::BundleCache> cache_;
   std::unique_ptr<engine::BuiltinResources> builtin_;
 };
+
+// Base's accessor of "ResourceManager", cached per component.
+inline ResourceManager* ResManager(core::Base& base) {
+  return base.Cached<ResourceManager>("ResourceManager");
+}
 
 }  // namespace assets

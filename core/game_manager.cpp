@@ -2,11 +2,8 @@
 
 #include <filesystem>
 
-#include "assets/resource_manager.h"
-#include "content/content_flow.h"
-#include "content/remote_config.h"
-#include "content/update_rules.h"
 #include "core/app_const.h"
+#include "core/asset_host.h"
 #include "core/facade.h"
 #include "core/util.h"
 #include "engine/device.h"
@@ -14,14 +11,26 @@
 #include "engine/world.h"
 
 namespace core {
+namespace {
+
+ContentHost::Factory& ContentFlowFactory() {
+  static ContentHost::Factory factory;
+  return factory;
+}
+
+}  // namespace
 
 GameManager::GameManager() = default;
 GameManager::~GameManager() = default;
 
+void GameManager::SetContentFlowFactory(ContentHost::Factory factory) {
+  ContentFlowFactory() = std::move(factory);
+}
+
 void GameManager::OnCreate() {
-  content_ = std::make_unique<content::ContentFlow>(
-      *this, std::make_unique<content::DigestRules>(),
-      [this](const std::string& space) { OnResourceInited(space); });
+  if (ContentFlowFactory())
+    content_ =
+        ContentFlowFactory()(*this, [this](const std::string& space) { OnResourceInited(space); });
   if (engine::Device::Get().reachability() == engine::Reachability::NotReachable) {
     isNetwork = false;
     engine::Log::Error("网络不可用状态");
@@ -40,14 +49,19 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Initialize() {
+  if (!content_) {
+    engine::Log::Warning("no content flow is part of this build; the content of " + kLobby +
+                         " is not checked");
+    return;
+  }
   if (AppConst::UpdateMode)
-    StartRoutine(content::OnConfig([this] { CheckExtractResource(kLobby); }));
+    content_->OnConfig([this] { CheckExtractResource(kLobby); });
   else
     CheckExtractResource(kLobby);
 }
 
 void GameManager::CheckExtractResource(const std::string& space) {
-  content_->CheckExtractResource(space);
+  if (content_) content_->CheckExtractResource(space);
 }
 
 void GameManager::OnResourceInited(const std::string& space) {
@@ -59,7 +73,7 @@ void GameManager::OnResourceInited(const std::string& space) {
   auto done = [self = engine::Ref<GameManager>(this), space] {
     if (GameManager* game = self.get()) game->OnInitialize(space);
   };
-  auto* resources = AppFacade::Instance().GetManager<assets::ResourceManager>("ResourceManager");
+  auto* resources = AppFacade::Instance().GetManager<AssetHost>("ResourceManager");
   if (!resources) {
     engine::Log::Info("no ResourceManager is registered; the bundle manifest of " + space +
                       " is not loaded");

@@ -4,10 +4,7 @@
 #include <string>
 
 #include "core/base.h"
-
-namespace content {
-class ContentFlow;
-}
+#include "core/content_host.h"
 
 namespace core {
 
@@ -25,6 +22,10 @@ class GameManager : public Manager {
 
   static inline const std::string kLobby = "Lobby";
   static constexpr int kFrameRate = 30;
+
+  // How every game manager makes its content flow (the application supplies the content
+  // area's); without one, the lobby's content is never checked.
+  static void SetContentFlowFactory(ContentHost::Factory factory);
 
   // Starts the lobby's content flow: the remote configuration when UpdateMode is set,
   // otherwise the content check of the lobby directly.
@@ -48,7 +49,7 @@ class GameManager : public Manager {
   void OnDestroy() override;
 
  private:
-  std::unique_ptr<content::ContentFlow> content_;
+  std::unique_ptr<ContentHost> content_;
 };
 
 }  // namespace core

@@ -21,4 +21,9 @@ class MultiNetworkManager final : public core::Manager {
   std::map<std::int32_t, engine::Ref<NetworkBase>> m_Networks;
 };
 
+// Base's accessor of "MultiNetworkManager", cached per component.
+inline MultiNetworkManager* MultiManager(core::Base& base) {
+  return base.Cached<MultiNetworkManager>("MultiNetworkManager");
+}
+
 }  // namespace net

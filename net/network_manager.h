@@ -13,4 +13,9 @@ class NetworkManager final : public ScriptConnection<core::Manager> {
   NetworkManager() : ScriptConnection(true) {}
 };
 
+// Base's accessor of "NetworkManager", cached per component.
+inline NetworkManager* NetManager(core::Base& base) {
+  return base.Cached<NetworkManager>("NetworkManager");
+}
+
 }  // namespace net

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assets/resource_manager.h"
+#include "core/asset_host.h"
 #include "core/facade.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/log.h"
@@ -10,14 +10,14 @@
 namespace scripting {
 namespace {
 
-assets::ResourceManager* Resources() {
-  return core::AppFacade::Instance().GetManager<assets::ResourceManager>("ResourceManager");
+core::AssetHost* Resources() {
+  return core::AppFacade::Instance().GetManager<core::AssetHost>("ResourceManager");
 }
 
 }  // namespace
 
 std::optional<std::string> ResourceManagerBundleConfig::Load(const std::string& space) {
-  assets::ResourceManager* resources = Resources();
+  core::AssetHost* resources = Resources();
   if (!resources) return std::nullopt;
   std::string bundle = space + "_config";
   std::transform(bundle.begin(), bundle.end(), bundle.begin(),
@@ -30,7 +30,7 @@ std::optional<std::string> ResourceManagerBundleConfig::Load(const std::string& 
 }
 
 void ResourceManagerBundleConfig::Release(const std::string& space) {
-  assets::ResourceManager* resources = Resources();
+  core::AssetHost* resources = Resources();
   if (!resources) return;
   try {
     resources->UnloadAssetBundle(space, "config", true);

@@ -1,16 +1,21 @@
-# hallshell_bindings(<area> <sources...>): adds an area's binding sources to the shell library and
-# enters the area's registration, HALLSHELL_BINDINGS(<area>) (scripting/bind/area.h), in the list
-# the Lua host runs when the binding registry is first used. Any area may call it, in any order;
-# scripting/CMakeLists.txt generates the list once every area has been added.
+# hallshell_bindings(<registration> <sources...>): adds an area's binding sources to the area's
+# library (the one hallshell_area declared last in the calling folder) and enters the area's
+# registration, HALLSHELL_BINDINGS(<registration>) (scripting/bind/area.h), in the list the
+# binding registry runs when it is first used. The top CMakeLists.txt writes the list once every
+# area has been added, into the whole shell (`shell`).
 include_guard(GLOBAL)
 
-function(hallshell_bindings area)
-  target_sources(shell PRIVATE ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY HALLSHELL_BINDING_AREAS ${area})
+function(hallshell_bindings registration)
+  if(NOT HALLSHELL_AREA)
+    message(FATAL_ERROR "hallshell_bindings(${registration}) outside an area: declare it with hallshell_area first")
+  endif()
+  target_sources(${HALLSHELL_AREA} PRIVATE ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY HALLSHELL_BINDING_AREAS ${registration})
 endfunction()
 
-# Writes the generated list of registrations; called once, after the last area (deferred).
-function(hallshell_write_binding_list output)
+# hallshell_write_binding_list(<target> <output>): writes the list of registrations and builds it
+# as the object library <target>.
+function(hallshell_write_binding_list target output)
   get_property(areas GLOBAL PROPERTY HALLSHELL_BINDING_AREAS)
   set(declarations "")
   set(calls "")
@@ -31,4 +36,6 @@ void RunAreaRegistrations(Registry& registry) {
 
 }  // namespace scripting::bind
 " @ONLY)
+  add_library(${target} OBJECT ${output})
+  target_link_libraries(${target} PRIVATE scripting_bind)
 endfunction()

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/composition.h"
 #include "content/app_view.h"
 #include "content/builtin_templates.h"
 #include "content/logo.h"
@@ -201,6 +202,7 @@ class LogoTest : public testing::Test {
 
   void Start(engine::Reachability network, bool test_mode = false) {
     engine::Device::Get().set_reachability_override(network);
+    app::ComposeShell();
     host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
     auto* object = engine::SceneObject::Create("Logo");
     object->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/composition.h"
 #include "core/facade.h"
 #include "core/main_entry.h"
 #include "engine/device.h"
@@ -20,6 +21,7 @@ class AppFixture : public testing::Test {
     host = engine::SceneObject::Create("GameManager");
     lua = host->AddComponent<FakeScriptHost>();
     core::AppFacade::Instance().AddManager("LuaManager", lua);
+    app::ComposeShell();
     host->AddComponent<core::Main>();
   }
   void Frame() { loop.Step(1.0 / 30); }

@@ -23,6 +23,11 @@ TEST(ManagerRegistryTest, FourteenManagersInStartUpOrder) {
                                           "PlatformManager", "HTTPSManager"));
 }
 
+TEST(ManagerRegistryTest, CreatorsAreSuppliedOnlyUnderRegistryNames) {
+  EXPECT_THROW(core::SupplyManagerCreator("TimerManager", nullptr), std::invalid_argument)
+      << "the timer manager is registered as TimeManager";
+}
+
 using StartUpTest = AppFixture;
 
 TEST_F(StartUpTest, ManagersAreCreatedOnTheHostInRegistryOrderAndStartUpHappensOnce) {

@@ -422,10 +422,10 @@ TEST_F(NetworkManagerTest, UnresolvableHostRaisesAndLeavesAnIdleConnection) {
 
 TEST_F(NetworkManagerTest, BaseFindsTheNetworkManagersByName) {
   auto* any = host->AddComponent<core::Manager>();
-  EXPECT_EQ(any->MultiManager(), multi);
-  EXPECT_EQ(any->NetManager(), nullptr) << "start-up never registers NetworkManager";
+  EXPECT_EQ(net::MultiManager(*any), multi);
+  EXPECT_EQ(net::NetManager(*any), nullptr) << "start-up never registers NetworkManager";
   auto* single = core::AppFacade::Instance().AddManager<NetworkManager>("NetworkManager");
-  EXPECT_EQ(any->NetManager(), single);
+  EXPECT_EQ(net::NetManager(*any), single);
 }
 
 // What tells NetworkManager from NetworkBase; everything else is shared.

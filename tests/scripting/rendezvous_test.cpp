@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/composition.h"
 #include "core/game_manager.h"
 #include "core/main_entry.h"
 #include "engine/device.h"
@@ -22,6 +23,7 @@ class RendezvousTest : public scripting_test::HostFixture {
       GameInstance = { Initialize = function() journal[#journal + 1] = 'Initialize' end })");
     Script("Lobby/Lobby/Lobby.lua", "journal[#journal + 1] = 'Lobby/Lobby'");
     auto* manager_host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
+    app::ComposeShell();
     manager_host->AddComponent<core::Main>();
     lua = core::AppFacade::Instance().GetManager<scripting::LuaManager>("LuaManager");
     game = core::AppFacade::Instance().GetManager<core::GameManager>("GameManager");

@@ -1,0 +1,3 @@
+#include "content/flow.h"
+#include "net/connection.h"
+#include "scripting/host.h"

@@ -1,0 +1,4 @@
+#include "core/planted.h"
+#include "engine/log.h"
+#include "content/flow.h"
+#include <string>

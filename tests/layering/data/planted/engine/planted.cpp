@@ -1,0 +1,2 @@
+#include "engine/log.h"
+  #  include "core/base.h"

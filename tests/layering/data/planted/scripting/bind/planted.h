@@ -1,0 +1,2 @@
+#include "core/script_host.h"
+#include "scripting/lua_manager.h"
