@@ -37,6 +37,7 @@ function(allowed_layers layer out)
   endif()
 endfunction()
 
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 file(GLOB tops RELATIVE ${ROOT} ${ROOT}/*)
 set(folders "")
 set(areas "")
