@@ -4,8 +4,13 @@
 #include "content/logo.h"
 #include "content/template_components.h"
 #include "core/facade.h"
+#include "engine/bundle/builtin_resources.h"
+#include "engine/physics/camera.h"
 #include "engine/scene_object.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_layout.h"
 #include "engine/ui/video_player.h"
 
 namespace app {
@@ -13,6 +18,29 @@ namespace {
 
 // The length of the logo video, after which the loading screen shows.
 constexpr double kLogoVideoSeconds = 3.0;
+constexpr int kUiLayer = 5;
+// The picture shown while the logo video plays (the video itself is not decoded).
+constexpr const char* kLogoSprite = "Local/logo";
+constexpr glm::vec4 kStageColor{0.07f, 0.09f, 0.15f, 1.0f};
+
+// The camera the scripts' scenes keep ("Stage Camera"): orthographic, clearing to the stage's
+// colour behind every canvas.
+void AddStageCamera() {
+  auto* object = engine::SceneObject::Create("Stage Camera");
+  object->transform().set_position({0, 0, -10});
+  auto* camera = object->AddComponent<engine::Camera>();
+  camera->orthographic = true;
+  camera->background_color = kStageColor;
+}
+
+void AddLogoPicture(engine::SceneObject& logo) {
+  auto* picture = engine::SceneObject::Create("Picture", &logo.transform());
+  picture->layer = logo.layer;
+  auto* layout = picture->AddComponent<engine::RectLayout>();
+  layout->size_offset = {480, 480};
+  static engine::BuiltinResources resources(engine::BuiltinResources::DefaultRoot());
+  picture->AddComponent<engine::Image>()->sprite = resources.Load<engine::SpriteAsset>(kLogoSprite);
+}
 
 }  // namespace
 
@@ -21,9 +49,13 @@ engine::SceneObject* BuildFirstScene() {
   content::InstallBuiltinTemplates();
   auto* host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
   // The logo view is configured while inactive and starts the shell when it becomes active.
+  AddStageCamera();
   auto* logo = engine::SceneObject::Create("Logo");
   logo->SetActive(false);
+  logo->layer = kUiLayer;
+  logo->AddComponent<engine::Canvas>();
   auto* canvas = logo->AddComponent<engine::CanvasScaler>();
+  AddLogoPicture(*logo);
   logo->AddComponent<engine::VideoPlayer>()->duration = kLogoVideoSeconds;
   auto* view = logo->AddComponent<content::Logo>();
   view->Canvas = canvas;

@@ -7,6 +7,7 @@
 #include "engine/template_instantiation.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_layout.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text_label.h"
 
@@ -27,6 +28,16 @@ std::optional<double> Number(const PropertyValue::Object& properties, const char
   return std::nullopt;
 }
 
+// Sets `out` from an array of exactly N numbers; anything else leaves it as it was.
+template <int N, class Vec>
+void Numbers(const PropertyValue::Object& properties, const char* key, Vec& out) {
+  auto it = properties.find(key);
+  const auto* array = it == properties.end() ? nullptr : it->second.Get<PropertyValue::Array>();
+  if (!array || array->size() != N) return;
+  for (int i = 0; i < N; ++i)
+    if (auto* c = (*array)[i].Get<double>()) out[i] = static_cast<float>(*c);
+}
+
 // A component of the named child, for the views' references.
 template <class T>
 T* ChildComponent(engine::SceneObject& object, const PropertyValue::Object& properties,
@@ -36,14 +47,21 @@ T* ChildComponent(engine::SceneObject& object, const PropertyValue::Object& prop
   return child ? child->scene_object()->GetComponent<T>() : nullptr;
 }
 
+engine::BuiltinResources& Resources() {
+  static engine::BuiltinResources store(engine::BuiltinResources::DefaultRoot());
+  return store;
+}
+
 void RegisterComponentTypes() {
   auto& factory = engine::ComponentFactory::Get();
   factory.Register("Image", [](engine::SceneObject& object, const PropertyValue::Object& p) {
     auto* image = object.AddComponent<engine::Image>();
-    if (auto it = p.find("color"); it != p.end())
-      if (auto* rgba = it->second.Get<PropertyValue::Array>(); rgba && rgba->size() == 4)
-        for (int i = 0; i < 4; ++i)
-          if (auto* c = (*rgba)[i].Get<double>()) image->color[i] = static_cast<float>(*c);
+    // A sprite of the built-in resources, by its path ("Local/logo").
+    if (const std::string* sprite = Text(p, "sprite"))
+      image->sprite = Resources().Load<engine::SpriteAsset>(*sprite);
+    Numbers<4>(p, "color", image->color);
+    if (const std::string* type = Text(p, "type"); type && *type == "sliced")
+      image->type = engine::Image::Type::Sliced;
     return image;
   });
   factory.Register("Text", [](engine::SceneObject& object, const PropertyValue::Object& p) {
@@ -53,6 +71,7 @@ void RegisterComponentTypes() {
   });
   factory.Register("Slider", [](engine::SceneObject& object, const PropertyValue::Object& p) {
     auto* slider = object.AddComponent<engine::Slider>();
+    slider->set_fill_rect(ChildComponent<engine::RectLayout>(object, p, "fillRect"));
     if (auto value = Number(p, "value")) slider->set_value(static_cast<float>(*value));
     return slider;
   });
@@ -69,9 +88,16 @@ void RegisterComponentTypes() {
   factory.Register("Tip", [](engine::SceneObject& object, const PropertyValue::Object&) {
     return object.AddComponent<Tip>();
   });
-  // Layout has no effect without a renderer; the rectangles are kept by the template only.
   factory.Register("RectTransform",
-                   [](engine::SceneObject&, const PropertyValue::Object&) { return nullptr; });
+                   [](engine::SceneObject& object, const PropertyValue::Object& p) {
+                     auto* layout = object.AddComponent<engine::RectLayout>();
+                     Numbers<2>(p, "anchorMin", layout->anchor_min);
+                     Numbers<2>(p, "anchorMax", layout->anchor_max);
+                     Numbers<2>(p, "pivot", layout->pivot);
+                     Numbers<2>(p, "anchoredPosition", layout->anchored_position);
+                     Numbers<2>(p, "sizeDelta", layout->size_offset);
+                     return layout;
+                   });
 }
 
 }  // namespace
@@ -79,8 +105,7 @@ void RegisterComponentTypes() {
 void InstallBuiltinTemplates() {
   RegisterComponentTypes();
   SetBuiltinTemplateLoader([](const std::string& path) -> engine::Ref<engine::SceneObject> {
-    static engine::BuiltinResources store(engine::BuiltinResources::DefaultRoot());
-    auto asset = store.Load<engine::TemplateAsset>(path);
+    auto asset = Resources().Load<engine::TemplateAsset>(path);
     if (!asset) return nullptr;
     // The built object stands for the template itself: its copies are the "(Clone)"s.
     engine::SceneObject* object = engine::InstantiateTemplate(*asset, nullptr, false);

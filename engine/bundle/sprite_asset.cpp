@@ -42,8 +42,19 @@ std::shared_ptr<SpriteAsset> MakeSprite(std::string name, const Json& entry,
                              std::to_string(texture->width()) + "x" +
                              std::to_string(texture->height()) + " pixels");
   const glm::vec2 pivot = json_reading::OptionalVec2(entry, "pivot", {0.5f, 0.5f});
-  return std::make_shared<SpriteAsset>(std::move(name), std::move(texture), rect, pivot,
-                                       pixels_per_unit);
+  auto sprite = std::make_shared<SpriteAsset>(std::move(name), std::move(texture), rect, pivot,
+                                              pixels_per_unit);
+  if (entry.contains("border")) {
+    float b[4];
+    json_reading::RequireNumbers(entry, "border", b);
+    const bool fits = b[0] >= 0 && b[1] >= 0 && b[2] >= 0 && b[3] >= 0 &&
+                      b[0] + b[2] <= rect.width && b[1] + b[3] <= rect.height;
+    if (!fits)
+      throw std::runtime_error("sprite '" + sprite->name() +
+                               "' has a border wider than its rectangle");
+    sprite->set_border({b[0], b[1], b[2], b[3]});
+  }
+  return sprite;
 }
 
 }  // namespace

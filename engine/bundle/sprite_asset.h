@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,7 +33,8 @@ class SpriteAsset : public Asset {
 
   SpriteAsset(std::string name, std::shared_ptr<TextureAsset> texture, PixelRect rect,
               glm::vec2 pivot, float pixels_per_unit);
-  // Decodes {"texture", "rect": [x, y, w, h], "pivot": [x, y], "pixelsPerUnit"}; throws
+  // Decodes {"texture", "rect": [x, y, w, h], "pivot": [x, y], "pixelsPerUnit",
+  // "border": [left, bottom, right, top]}; throws
   // std::runtime_error when the JSON is wrong, the texture is missing or the rectangle leaves it.
   static std::shared_ptr<SpriteAsset> Decode(std::string name, std::span<const std::uint8_t> json,
                                              const TextureLookup& textures);
@@ -41,12 +43,16 @@ class SpriteAsset : public Asset {
   const PixelRect& rect() const { return rect_; }
   glm::vec2 pivot() const { return pivot_; }
   float pixels_per_unit() const { return pixels_per_unit_; }
+  // The edges a sliced image keeps at their size: left, bottom, right, top, in pixels.
+  glm::vec4 border() const { return border_; }
+  void set_border(const glm::vec4& border) { border_ = border; }
 
  private:
   std::shared_ptr<TextureAsset> texture_;
   PixelRect rect_;
   glm::vec2 pivot_;
   float pixels_per_unit_;
+  glm::vec4 border_{0.0f};
 };
 
 // Named sprites that share one texture.

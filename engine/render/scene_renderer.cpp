@@ -77,6 +77,8 @@ void SceneRenderer::RenderFrame() {
   std::reverse(cameras.begin(), cameras.end());
   for (Camera* camera : cameras) RenderCamera(*camera, width, height);
   glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  canvases_.DrawOverlays(device_, width, height);
   draw_calls_ = device_.draw_calls();
 }
 
@@ -101,6 +103,7 @@ void SceneRenderer::RenderCamera(Camera& camera, int width, int height) {
     if (drawable->VisibleTo(view.culling_mask)) drawable->Collect(list_, view);
   list_.Sort();
   device_.Draw(list_, view.view_projection);
+  canvases_.DrawForCamera(device_, camera, view.view_projection, box.width, box.height);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/render/canvas_renderer.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/drawable.h"
 #include "engine/render/gl_device.h"
@@ -37,6 +38,7 @@ class SceneRenderer {
   RenderSurface& surface_;
   GlDevice device_;
   DrawList list_;
+  CanvasRenderer canvases_;
   int draw_calls_ = 0;
 };
 

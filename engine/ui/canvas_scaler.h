@@ -12,6 +12,10 @@ class CanvasScaler : public Copyable<CanvasScaler, Component> {
  public:
   glm::vec2 reference_resolution{800, 600};
   float match = 0;
+
+  // Screen pixels per canvas unit on a screen of that size (blended in powers of two, so a
+  // match of 0.5 between a doubled width and an unchanged height scales by the square root).
+  float ScaleFactor(glm::vec2 screen) const;
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <glm/vec4.hpp>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "app/player.h"
 #include "core/controller.h"
 #include "core/message.h"
+#include "engine/bundle/texture_asset.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/ui/text_label.h"
@@ -220,6 +223,52 @@ TEST(PlayerRunTest, ScreenshotsAreWrittenEveryNthFrameAndAtTheEnd) {
   char signature[4] = {};
   last.read(signature, 4);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+// The pixel at (x, y) from the top-left of a PNG file.
+glm::ivec4 PixelOf(const std::string& png, int x, int y) {
+  std::ifstream file(png, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  const auto texture = engine::TextureAsset::Decode("shot", bytes);
+  const std::uint8_t* p =
+      texture->rgba().data() + (static_cast<size_t>(y) * texture->width() + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+MATCHER_P(NearPixel, expected, "") {
+  for (int i = 0; i < 4; ++i)
+    if (std::abs(arg[i] - expected[i]) > 3) return false;
+  return true;
+}
+
+TEST(PlayerRunTest, TheLogoAndThenTheLoadingScreenAreDrawnAsLaidOut) {
+  testing_support::TempDir dir;
+  app::PlayerOptions options;
+  options.data_folder = (dir.path() / "data").string();
+  options.update_server = "http://127.0.0.1:9";
+  options.screenshot_file = (dir.path() / "last.png").string();
+  options.screenshots_dir = (dir.path() / "frames").string();
+  options.screenshot_every = 30;
+  // A portrait screen: the canvas is 1080 units wide, a quarter pixel each.
+  options.window_width = 270;
+  options.window_height = 480;
+  options.frame_limit = 100;  // the logo video ends after 3 seconds, at frame 90
+  app::RunPlayer(options);
+  const glm::ivec4 cream{250, 246, 236, 255}, stage{18, 23, 38, 255};
+  // While the video plays: the logo picture (480 units, 120 pixels) in the middle of the stage.
+  const std::string playing = (dir.path() / "frames" / "frame-000030.png").string();
+  EXPECT_THAT(PixelOf(playing, 107, 205), NearPixel(cream));
+  EXPECT_THAT(PixelOf(playing, 135, 60), NearPixel(stage));
+  // The loading screen: the logo at 62% of the height, the bar at 12% from 10% to 90% of the
+  // width, its fill at the bar's value from the left and the slot behind it.
+  const std::string& last = options.screenshot_file;
+  EXPECT_THAT(PixelOf(last, 107, 146), NearPixel(cream));
+  EXPECT_THAT(PixelOf(last, 135, 300), NearPixel(stage));
+  const int bar_row = 480 - static_cast<int>(0.12 * 480);
+  EXPECT_THAT(PixelOf(last, 30, bar_row), NearPixel(glm::ivec4{242, 191, 64, 255}));
+  EXPECT_THAT(PixelOf(last, 230, bar_row), NearPixel(glm::ivec4{51, 56, 77, 255}));
+  EXPECT_THAT(PixelOf(last, 20, bar_row), NearPixel(stage));
+  EXPECT_THAT(PixelOf(last, 250, bar_row), NearPixel(stage));
 }
 
 }  // namespace

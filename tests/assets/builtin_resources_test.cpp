@@ -26,7 +26,7 @@ TEST(ShippedResourcesTest, LoadingScreenAndNoNetworkDialogAreTemplates) {
   auto load = resources.Load<engine::TemplateAsset>("Local/Load");
   ASSERT_TRUE(load) << "resources at " << resources.root();
   EXPECT_EQ(load->root().name, "Load");
-  EXPECT_EQ(ChildNames(load->root()), (std::vector<std::string>{"Slider", "Text", "Tip"}));
+  EXPECT_EQ(ChildNames(load->root()), (std::vector<std::string>{"Logo", "Slider", "Text", "Tip"}));
   auto tip = resources.Load<engine::TemplateAsset>("Local/Tip");
   ASSERT_TRUE(tip);
   EXPECT_EQ(tip->root().name, "Tip");

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <glm/vec4.hpp>
+#include <memory>
+#include <span>
+
+#include "engine/component.h"
+#include "engine/ui/rect_layout.h"
+
+namespace engine {
+
+class DrawList;
+class Material;
+class TextureAsset;
+struct Quad;
+
+// Where a canvas's graphics put their quads: in canvas units, each call drawn above the ones
+// before it.
+class UiDrawContext {
+ public:
+  UiDrawContext(DrawList& list, float scale_factor) : list_(list), scale_factor_(scale_factor) {}
+
+  // Quads drawn with `material`, sampling `texture` (nullptr: the material's main texture).
+  void AddQuads(const Material& material, const TextureAsset* texture, std::span<const Quad> quads);
+  // Screen pixels per canvas unit (text rasterises its glyphs at this scale to stay sharp).
+  float scale_factor() const { return scale_factor_; }
+
+ private:
+  DrawList& list_;
+  float scale_factor_;
+};
+
+// A UI element that draws in its rectangle: images, raw images and text. The canvas asks every
+// graphic on an active object for its quads once per frame, in hierarchy order.
+//
+// Text plugs in here: a text component derives from Graphic and, in Populate, adds its glyph
+// quads (laid out in `rect`, in canvas units) with the glyph atlas as texture.
+class Graphic : public Component {
+ public:
+  Graphic() = default;
+  glm::vec4 color{1.0f};
+  bool enabled = true;
+  // The material drawn with; null means the default UI material.
+  std::shared_ptr<Material> material;
+
+  virtual void Populate(UiDrawContext& context, const UiRect& rect) = 0;
+  // The material drawn with.
+  const Material& material_for_rendering() const;
+
+ protected:
+  Graphic(const Graphic& other) = default;
+};
+
+}  // namespace engine
