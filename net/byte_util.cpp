@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "net/text_encoding.h"
+#include "core/text_encoding.h"
 
 namespace net {
 namespace {
@@ -78,28 +78,28 @@ std::string ByteUtil::bytesToString(std::span<const std::uint8_t> bt, int startI
 }
 
 ByteUtil::Bytes ByteUtil::convertToUnicodeByte(const std::string& str) {
-  return Utf8ToUtf16Le(str);
+  return core::Utf8ToUtf16Le(str);
 }
 ByteUtil::Bytes ByteUtil::convertToASCIIByte(const std::string& str) {
-  return Utf8ToAscii(str);
+  return core::Utf8ToAscii(str);
 }
 ByteUtil::Bytes ByteUtil::convertToUTF8Byte(const std::string& str) {
   return {str.begin(), str.end()};
 }
 
 std::string ByteUtil::convertToUnicodeString(std::span<const std::uint8_t> bytes) {
-  return Utf16LeToUtf8(bytes);
+  return core::Utf16LeToUtf8(bytes);
 }
 std::string ByteUtil::convertToUnicodeString(std::span<const std::uint8_t> bytes, int count,
                                              int index) {
   CheckRange("convertToUnicodeString", bytes.size(), index, count);
-  return Utf16LeToUtf8(bytes.subspan(index, count));
+  return core::Utf16LeToUtf8(bytes.subspan(index, count));
 }
 std::string ByteUtil::convertToASCIIString(std::span<const std::uint8_t> bytes) {
-  return AsciiToUtf8(bytes);
+  return core::AsciiToUtf8(bytes);
 }
 std::string ByteUtil::convertToUTF8String(std::span<const std::uint8_t> bytes) {
-  return SanitizeUtf8(bytes);
+  return core::SanitizeUtf8(bytes);
 }
 
 void ByteUtil::bytesSetValue(std::span<std::uint8_t> buf, int startIndex,

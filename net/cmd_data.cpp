@@ -10,7 +10,7 @@
 
 #include "engine/log.h"
 #include "net/net_error.h"
-#include "net/text_encoding.h"
+#include "core/text_encoding.h"
 
 namespace net {
 namespace {
@@ -299,7 +299,7 @@ std::string CCmdData::readstring(std::int32_t dataLen, bool bIgnoreAlign) {
   const std::int64_t end = static_cast<std::int64_t>(step.offset) + fieldLength;
   if (end > kCapacity) Fail("readstring " + PastTheEnd(end));
   const std::int32_t at = BeginRead(step);
-  std::string text = DecodeGB18030(std::span(buffer).subspan(at, fieldLength));
+  std::string text = core::DecodeGB18030(std::span(buffer).subspan(at, fieldLength));
   if (bDebugLog)
     engine::Log::Info("CCmdData readstring offset:" + std::to_string(at) + " val:" + text);
   read_offset += fieldLength;

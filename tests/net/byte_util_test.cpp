@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "net/text_encoding.h"
+#include "core/text_encoding.h"
 
 namespace net {
 namespace {
@@ -75,18 +75,18 @@ TEST(ByteUtilTest, SetValueCopiesIntoPlace) {
 }
 
 TEST(TextEncodingTest, Gb18030BothWays) {
-  EXPECT_EQ(DecodeGB18030(Bytes{}), "");
-  EXPECT_EQ(DecodeGB18030(Bytes{0xC5, 0xC6}), "牌");
-  EXPECT_EQ(DecodeGB18030(Bytes{0x41, 0x00, 0x00}), std::string("A\0\0", 3));
+  EXPECT_EQ(core::DecodeGB18030(Bytes{}), "");
+  EXPECT_EQ(core::DecodeGB18030(Bytes{0xC5, 0xC6}), "牌");
+  EXPECT_EQ(core::DecodeGB18030(Bytes{0x41, 0x00, 0x00}), std::string("A\0\0", 3));
   // Four-byte GB18030 reaches beyond the basic plane.
-  EXPECT_EQ(DecodeGB18030(EncodeGB18030("😀")), "😀");
-  EXPECT_THAT(EncodeGB18030("牌"), ElementsAre(0xC5, 0xC6));
+  EXPECT_EQ(core::DecodeGB18030(EncodeGB18030("😀")), "😀");
+  EXPECT_THAT(core::EncodeGB18030("牌"), ElementsAre(0xC5, 0xC6));
 }
 
 TEST(TextEncodingTest, BrokenGb18030IsReplacedNotFatal) {
   const std::string replacement = "\xEF\xBF\xBD";
-  EXPECT_EQ(DecodeGB18030(Bytes{0x41, 0xC5}), "A" + replacement);         // cut short
-  EXPECT_EQ(DecodeGB18030(Bytes{0x81, 0x20, 0x41}), replacement + " A");  // bad second byte
+  EXPECT_EQ(core::DecodeGB18030(Bytes{0x41, 0xC5}), "A" + replacement);         // cut short
+  EXPECT_EQ(core::DecodeGB18030(Bytes{0x81, 0x20, 0x41}), replacement + " A");  // bad second byte
 }
 
 }  // namespace

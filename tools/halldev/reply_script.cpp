@@ -12,7 +12,7 @@
 #include "net/cmd_data.h"
 #include "net/global_def.h"
 #include "net/net_error.h"
-#include "net/text_encoding.h"
+#include "core/text_encoding.h"
 
 namespace halldev {
 namespace {
@@ -92,7 +92,7 @@ class Reader {
       auto len = value.find("len");
       if (len == value.end()) Fail(where, "a string needs its field length \"len\"");
       const auto field = static_cast<int>(Integer(*len, where + ".len", 0, 8184));
-      const auto encoded = net::EncodeGB18030(v.get<std::string>());
+      const auto encoded = core::EncodeGB18030(v.get<std::string>());
       if (encoded.size() > static_cast<std::size_t>(field))
         Fail(where, "the text takes " + std::to_string(encoded.size()) +
                         " bytes in GB18030, more than its field of " + std::to_string(field));

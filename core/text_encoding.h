@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace net {
+namespace core {
 
 // Text conversions of the protocol and of the scripts' byte helpers. Text inside the shell is
 // UTF-8; what cannot be decoded becomes U+FFFD (or "?" for ASCII), never an error.
@@ -23,4 +23,4 @@ std::string AsciiToUtf8(std::span<const std::uint8_t> bytes);
 // The bytes as UTF-8 text, with every invalid sequence replaced.
 std::string SanitizeUtf8(std::span<const std::uint8_t> bytes);
 
-}  // namespace net
+}  // namespace core

@@ -1,4 +1,4 @@
-#include "net/text_encoding.h"
+#include "core/text_encoding.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include <iconv.h>
 
-namespace net {
+namespace core {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -191,4 +191,4 @@ std::string SanitizeUtf8(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace net
+}  // namespace core
