@@ -9,6 +9,8 @@
 #include "core/loom.h"
 #include "core/startup_command.h"
 #include "net/multi_network_manager.h"
+#include "platform/platform_manager.h"
+#include "platform/platform_message_manager.h"
 #include "scripting/lua_manager.h"
 #include "scripting/timer_manager.h"
 
@@ -19,6 +21,9 @@ void ComposeShell() {
   using core::SupplyManagerCreator;
   SupplyManagerCreator(
       "Loom", [](AppFacade& f) -> engine::Component* { return f.AddManager<core::Loom>("Loom"); });
+  SupplyManagerCreator("PlatformMessageManager", [](AppFacade& f) -> engine::Component* {
+    return f.AddManager<platform::PlatformMessageManager>("PlatformMessageManager");
+  });
   SupplyManagerCreator("LuaManager", [](AppFacade& f) -> engine::Component* {
     return f.AddManager<scripting::LuaManager>("LuaManager");
   });
@@ -39,6 +44,9 @@ void ComposeShell() {
   });
   SupplyManagerCreator("GameManager", [](AppFacade& f) -> engine::Component* {
     return f.AddManager<core::GameManager>("GameManager");
+  });
+  SupplyManagerCreator("PlatformManager", [](AppFacade& f) -> engine::Component* {
+    return f.AddManager<platform::PlatformManager>("PlatformManager");
   });
   core::GameManager::SetContentFlowFactory(content::MakeLobbyContent);
 }

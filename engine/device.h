@@ -43,6 +43,10 @@ class Device {
   int target_frame_rate() const { return target_frame_rate_; }
   void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
 
+  // Whether the running build is a development build (debug settings apply) or a release.
+  bool development_build() const { return development_build_; }
+  void set_development_build(bool value) { development_build_ = value; }
+
   // The application package's version text.
   const std::string& app_version() const { return app_version_; }
   void set_app_version(std::string version) { app_version_ = std::move(version); }
@@ -54,6 +58,7 @@ class Device {
   int screen_width_ = 1280;
   int screen_height_ = 720;
   bool never_sleep_ = false;
+  bool development_build_ = false;
   int target_frame_rate_ = 60;
   std::string app_version_ = "1.8";
 };

@@ -862,3 +862,220 @@ function LuaGameManager:UpdateDownload(data) end
 ---@param data number
 function LuaGameManager:UpdateProgress(data) end
 
+--- Holds the platform implementation of the running device, chosen once: CrossPlatform.Inst.PlatFormInstance is an AndroidPlatform, IOSPlatform or PCPlatform.
+---@class CrossPlatform
+---@field Inst CrossPlatform|nil @class-wide, read-only
+---@field PlatFormInstance any|nil @read-only
+CrossPlatform = {}
+
+---@return CrossPlatform|nil
+function CrossPlatform.New() end
+
+--- The native side on Android: each operation calls the host activity's Java method of the same purpose; a failed host call is a Lua error naming the method and the exception.
+---@class AndroidPlatform
+AndroidPlatform = {}
+
+---@return AndroidPlatform|nil
+function AndroidPlatform.New() end
+
+function AndroidPlatform:Awake() end
+
+---@param code Engine.ByteArray
+---@return string
+function AndroidPlatform:GB18030Encoding(code) end
+
+---@return boolean
+function AndroidPlatform:RegisterToWx() end
+
+function AndroidPlatform:LoginToWx() end
+
+---@param path string
+---@param isTimeLine boolean
+function AndroidPlatform:ShareWXImage(path, isTimeLine) end
+
+---@param url string
+---@param title string
+---@param description string
+---@param imagePath string
+---@param isTimeLine boolean
+function AndroidPlatform:ShareWXWeb(url, title, description, imagePath, isTimeLine) end
+
+---@return string
+function AndroidPlatform:RecordSavePath() end
+
+---@param fileName string
+function AndroidPlatform:StartRecord(fileName) end
+
+function AndroidPlatform:StopRecord() end
+
+function AndroidPlatform:CancelRecord() end
+
+---@param path string
+function AndroidPlatform:PlayAudio(path) end
+
+---@param ios? string|nil
+---@param android? string|nil
+---@param bundle? string|nil
+function AndroidPlatform:OpenPackage(ios, android, bundle) end
+
+---@param productid string
+---@param list string
+function AndroidPlatform:Recharge(productid, list) end
+
+---@param ms integer
+function AndroidPlatform:Shake(ms) end
+
+function AndroidPlatform:GetShareinstallInfo() end
+
+---@return integer
+function AndroidPlatform:AppVestInit() end
+
+---@param host string
+---@param port integer
+---@return string
+function AndroidPlatform:GetServerIPAndPort(host, port) end
+
+---@return string
+function AndroidPlatform:GetClientIP() end
+
+--- The iOS placeholder: empty or neutral answers.
+---@class IOSPlatform
+IOSPlatform = {}
+
+---@return IOSPlatform|nil
+function IOSPlatform.New() end
+
+function IOSPlatform:Awake() end
+
+---@param code Engine.ByteArray
+---@return string
+function IOSPlatform:GB18030Encoding(code) end
+
+---@return boolean
+function IOSPlatform:RegisterToWx() end
+
+function IOSPlatform:LoginToWx() end
+
+---@param path string
+---@param isTimeLine boolean
+function IOSPlatform:ShareWXImage(path, isTimeLine) end
+
+---@param url string
+---@param title string
+---@param description string
+---@param imagePath string
+---@param isTimeLine boolean
+function IOSPlatform:ShareWXWeb(url, title, description, imagePath, isTimeLine) end
+
+---@return string
+function IOSPlatform:RecordSavePath() end
+
+---@param fileName string
+function IOSPlatform:StartRecord(fileName) end
+
+function IOSPlatform:StopRecord() end
+
+function IOSPlatform:CancelRecord() end
+
+---@param path string
+function IOSPlatform:PlayAudio(path) end
+
+---@param ios? string|nil
+---@param android? string|nil
+---@param bundle? string|nil
+function IOSPlatform:OpenPackage(ios, android, bundle) end
+
+---@param productid string
+---@param list string
+function IOSPlatform:Recharge(productid, list) end
+
+---@param ms integer
+function IOSPlatform:Shake(ms) end
+
+function IOSPlatform:GetShareinstallInfo() end
+
+---@return integer
+function IOSPlatform:AppVestInit() end
+
+---@param host string
+---@param port integer
+---@return string
+function IOSPlatform:GetServerIPAndPort(host, port) end
+
+---@return string
+function IOSPlatform:GetClientIP() end
+
+--- The desktop placeholder: neutral answers; StartGetValidateToken calls func with "PCPlatform" one second later, as a routine of target.
+---@class PCPlatform
+PCPlatform = {}
+
+---@return PCPlatform|nil
+function PCPlatform.New() end
+
+function PCPlatform:Awake() end
+
+---@param code Engine.ByteArray
+---@return string
+function PCPlatform:GB18030Encoding(code) end
+
+---@return boolean
+function PCPlatform:RegisterToWx() end
+
+function PCPlatform:LoginToWx() end
+
+---@param path string
+---@param isTimeLine boolean
+function PCPlatform:ShareWXImage(path, isTimeLine) end
+
+---@param url string
+---@param title string
+---@param description string
+---@param imagePath string
+---@param isTimeLine boolean
+function PCPlatform:ShareWXWeb(url, title, description, imagePath, isTimeLine) end
+
+---@return string
+function PCPlatform:RecordSavePath() end
+
+---@param fileName string
+function PCPlatform:StartRecord(fileName) end
+
+function PCPlatform:StopRecord() end
+
+function PCPlatform:CancelRecord() end
+
+---@param path string
+function PCPlatform:PlayAudio(path) end
+
+---@param ios? string|nil
+---@param android? string|nil
+---@param bundle? string|nil
+function PCPlatform:OpenPackage(ios, android, bundle) end
+
+---@param productid string
+---@param list string
+function PCPlatform:Recharge(productid, list) end
+
+---@param ms integer
+function PCPlatform:Shake(ms) end
+
+function PCPlatform:GetShareinstallInfo() end
+
+---@return integer
+function PCPlatform:AppVestInit() end
+
+---@param host string
+---@param port integer
+---@return string
+function PCPlatform:GetServerIPAndPort(host, port) end
+
+---@return string
+function PCPlatform:GetClientIP() end
+
+---@return string
+function PCPlatform:GetDeviceInfo() end
+
+---@param target Engine.Behaviour|nil
+---@param func function|nil
+function PCPlatform:StartGetValidateToken(target, func) end
+

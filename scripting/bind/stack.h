@@ -147,6 +147,14 @@ struct Stack<std::shared_ptr<T>, std::enable_if_t<!std::is_same_v<T, core::Scrip
     if constexpr (std::is_base_of_v<engine::Object, T>) {
       PushObject(L, v.get(), ClassSlot<T>::info);
     } else {
+      if constexpr (std::is_polymorphic_v<T>) {
+        // An instance of a bound derived class crosses as that class, with its own members.
+        const ClassInfo* dynamic = v ? DynamicClass(typeid(*v), ClassSlot<T>::info) : nullptr;
+        if (dynamic && dynamic != ClassSlot<T>::info) {
+          PushShared(L, v, dynamic_cast<void*>(v.get()), dynamic);
+          return;
+        }
+      }
       PushShared(L, v, v.get(), ClassSlot<T>::info);
     }
   }

@@ -1,0 +1,103 @@
+#include "platform/android_platform.h"
+
+#include <type_traits>
+
+#include "core/text_encoding.h"
+#include "engine/log.h"
+#include "platform/url_opener.h"
+
+namespace platform {
+
+void AndroidPlatform::CallSdkApi(const std::string& apiName, const std::vector<HostValue>& args) {
+  HostActivity::Current().Call(apiName, args, HostResult::Void);
+}
+
+template <class T>
+T AndroidPlatform::CallSdkApiReturn(const std::string& apiName,
+                                    const std::vector<HostValue>& args) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return std::get<bool>(HostActivity::Current().Call(apiName, args, HostResult::Boolean));
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return std::get<std::int32_t>(HostActivity::Current().Call(apiName, args, HostResult::Int));
+  } else {
+    static_assert(std::is_same_v<T, std::string>);
+    auto text = std::get<std::optional<std::string>>(
+        HostActivity::Current().Call(apiName, args, HostResult::String));
+    if (text) return *text;
+    engine::Log::Warning("the host method " + apiName + " returned null; the empty text stands in");
+    return {};
+  }
+}
+
+std::string AndroidPlatform::GB18030Encoding(std::span<const std::uint8_t> code) {
+  return core::DecodeGB18030(code);
+}
+
+bool AndroidPlatform::RegisterToWx() {
+  return CallSdkApiReturn<bool>("registerToWx");
+}
+
+void AndroidPlatform::LoginToWx() {
+  CallSdkApi("authorizeToWx");
+}
+
+void AndroidPlatform::ShareWXImage(const std::string& path, bool isTimeLine) {
+  CallSdkApi("shareWXImage", {path, isTimeLine});
+}
+
+void AndroidPlatform::ShareWXWeb(const std::string& url, const std::string& title,
+                                 const std::string& description, const std::string& imagePath,
+                                 bool isTimeLine) {
+  CallSdkApi("shareWXWeb", {url, title, description, imagePath, isTimeLine});
+}
+
+std::string AndroidPlatform::RecordSavePath() {
+  return CallSdkApiReturn<std::string>("RecordSavePath");
+}
+
+void AndroidPlatform::StartRecord(const std::string& fileName) {
+  CallSdkApi("StartRecord", {fileName});
+}
+
+void AndroidPlatform::StopRecord() {
+  CallSdkApi("StopRecord");
+}
+
+void AndroidPlatform::CancelRecord() {
+  CallSdkApi("CancelRecord");
+}
+
+void AndroidPlatform::PlayAudio(const std::string& path) {
+  CallSdkApi("PlayAudio", {path});
+}
+
+void AndroidPlatform::OpenPackage(const std::string& ios, const std::string& android,
+                                  const std::string& bundle) {
+  if (bundle.empty()) return;
+  if (CallSdkApiReturn<bool>("OpenPackage", {bundle})) return;
+  if (!android.empty()) UrlOpener::Open(android);
+}
+
+void AndroidPlatform::Shake(std::int64_t ms) {
+  engine::Log::Info("===========");
+  CallSdkApi("Vibration", {ms});
+}
+
+void AndroidPlatform::GetShareinstallInfo() {
+  CallSdkApi("ShareInstallAPPInfo");
+}
+
+std::int32_t AndroidPlatform::AppVestInit() {
+  return CallSdkApiReturn<std::int32_t>("AppVestInit");
+}
+
+std::string AndroidPlatform::GetServerIPAndPort(const std::string& host, std::int32_t port) {
+  engine::Log::Info("GetServerIPAndPort");
+  return CallSdkApiReturn<std::string>("GetServerIPAndPort", {host, port});
+}
+
+std::string AndroidPlatform::GetClientIP() {
+  return CallSdkApiReturn<std::string>("GetClientIP");
+}
+
+}  // namespace platform

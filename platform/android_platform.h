@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host_activity.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+// Forwards every operation to the Android host activity by Java method name, synchronously.
+// A host call that fails (missing method, other signature, exception) throws HostCallError.
+class AndroidPlatform : public Platform {
+ public:
+  void Awake() override {}
+  std::string GB18030Encoding(std::span<const std::uint8_t> code) override;
+  bool RegisterToWx() override;
+  void LoginToWx() override;
+  void ShareWXImage(const std::string& path, bool isTimeLine) override;
+  void ShareWXWeb(const std::string& url, const std::string& title, const std::string& description,
+                  const std::string& imagePath, bool isTimeLine) override;
+  std::string RecordSavePath() override;
+  void StartRecord(const std::string& fileName) override;
+  void StopRecord() override;
+  void CancelRecord() override;
+  void PlayAudio(const std::string& path) override;
+  // Nothing for an empty bundle; otherwise asks the host to open that app and, when it could
+  // not, opens `android` as a URL (when set).
+  void OpenPackage(const std::string& ios, const std::string& android,
+                   const std::string& bundle) override;
+  // Payment results arrive as the "Recharge" and "PayCallBack" messages.
+  void Recharge(const std::string& productid, const std::string& list) override {}
+  void Shake(std::int64_t ms) override;
+  void GetShareinstallInfo() override;
+  std::int32_t AppVestInit() override;
+  std::string GetServerIPAndPort(const std::string& host, std::int32_t port) override;
+  std::string GetClientIP() override;
+
+ private:
+  // A host call without a result, and one whose result is a bool, an int or a string (a null
+  // string reads as the empty text, with a warning).
+  static void CallSdkApi(const std::string& apiName, const std::vector<HostValue>& args = {});
+  template <class T>
+  static T CallSdkApiReturn(const std::string& apiName, const std::vector<HostValue>& args = {});
+};
+
+}  // namespace platform

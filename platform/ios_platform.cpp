@@ -1,0 +1,22 @@
+#include "platform/ios_platform.h"
+
+#include "engine/log.h"
+
+namespace platform {
+
+std::int32_t IOSPlatform::AppVestInit() {
+  engine::Log::Error("AppVestInit Wrong");
+  return -1;
+}
+
+std::string IOSPlatform::GetServerIPAndPort(const std::string& host, std::int32_t port) {
+  engine::Log::Error("GetServerIPAndPort Wrong");
+  return {};
+}
+
+std::string IOSPlatform::GetClientIP() {
+  engine::Log::Error("GetClientIP Wrong");
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/routine.h"
+#include "platform/platform.h"
+
+namespace engine {
+class Behaviour;
+}
+
+namespace platform {
+
+// A validate token handed to whoever asked for it.
+using OnValidateToken = std::function<void(const std::string& validateToken)>;
+
+// The desktop (and editor) placeholder: neutral answers, with GB18030 decoding as on a phone.
+class PCPlatform : public Platform {
+ public:
+  void Awake() override {}
+  std::string GB18030Encoding(std::span<const std::uint8_t> code) override;
+  bool RegisterToWx() override { return false; }
+  void LoginToWx() override {}
+  void ShareWXImage(const std::string& path, bool isTimeLine) override {}
+  void ShareWXWeb(const std::string& url, const std::string& title, const std::string& description,
+                  const std::string& imagePath, bool isTimeLine) override {}
+  std::string RecordSavePath() override { return {}; }
+  void StartRecord(const std::string& fileName) override {}
+  void StopRecord() override {}
+  void CancelRecord() override {}
+  void PlayAudio(const std::string& path) override {}
+  void OpenPackage(const std::string& ios, const std::string& android,
+                   const std::string& bundle) override {}
+  void Recharge(const std::string& productid, const std::string& list) override {}
+  void Shake(std::int64_t ms) override {}
+  void GetShareinstallInfo() override;
+  std::int32_t AppVestInit() override { return 0; }
+  std::string GetServerIPAndPort(const std::string& host, std::int32_t port) override { return {}; }
+  std::string GetClientIP() override { return {}; }
+
+  std::string GetDeviceInfo() const { return "PCPlatform"; }
+  // Starts GetValidateToken(func) as a routine of `target` (throws std::invalid_argument without
+  // one): one second later func gets "PCPlatform".
+  void StartGetValidateToken(engine::Behaviour* target, OnValidateToken func);
+  engine::Routine GetValidateToken(OnValidateToken func);
+};
+
+}  // namespace platform
