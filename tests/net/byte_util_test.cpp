@@ -79,7 +79,7 @@ TEST(TextEncodingTest, Gb18030BothWays) {
   EXPECT_EQ(core::DecodeGB18030(Bytes{0xC5, 0xC6}), "牌");
   EXPECT_EQ(core::DecodeGB18030(Bytes{0x41, 0x00, 0x00}), std::string("A\0\0", 3));
   // Four-byte GB18030 reaches beyond the basic plane.
-  EXPECT_EQ(core::DecodeGB18030(EncodeGB18030("😀")), "😀");
+  EXPECT_EQ(core::DecodeGB18030(core::EncodeGB18030("😀")), "😀");
   EXPECT_THAT(core::EncodeGB18030("牌"), ElementsAre(0xC5, 0xC6));
 }
 
