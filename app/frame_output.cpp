@@ -8,11 +8,16 @@
 #include "engine/render/offscreen_surface.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/window_surface.h"
 
 namespace app {
 
 FrameOutput::FrameOutput(const PlayerOptions& options) : options_(options) {
-  surface_ = engine::OffscreenSurface::Create(options.window_width, options.window_height);
+  if (options.window)
+    surface_ =
+        engine::WindowSurface::Create("hallshell", options.window_width, options.window_height);
+  else
+    surface_ = engine::OffscreenSurface::Create(options.window_width, options.window_height);
   engine::Device::Get().set_screen_size(surface_->width(), surface_->height());
   renderer_ = std::make_unique<engine::SceneRenderer>(*surface_);
   if (!options.screenshots_dir.empty())
@@ -23,6 +28,8 @@ FrameOutput::~FrameOutput() = default;
 
 bool FrameOutput::DrawFrame(long frame_number) {
   if (!surface_->PumpEvents()) return false;
+  // A window may have been resized: the screen is what the surface is now.
+  engine::Device::Get().set_screen_size(surface_->width(), surface_->height());
   renderer_->RenderFrame();
   if (!options_.screenshots_dir.empty() && frame_number % options_.screenshot_every == 0) {
     char name[32];

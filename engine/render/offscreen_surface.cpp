@@ -1,6 +1,5 @@
 #include "engine/render/offscreen_surface.h"
 
-#include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
@@ -9,12 +8,6 @@
 namespace engine {
 namespace {
 
-bool CanOpen(const char* library) {
-  void* handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
-}
-
 std::string EglErrorText() {
   char code[16];
   std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
@@ -22,13 +15,6 @@ std::string EglErrorText() {
 }
 
 }  // namespace
-
-void RequireGlLibraries(bool need_egl) {
-  if (need_egl && !CanOpen("libEGL.so.1"))
-    throw RenderUnavailable("no EGL library (libEGL.so.1; install libegl1 and libegl-mesa0)");
-  if (!CanOpen("libOpenGL.so.0") && !CanOpen("libGL.so.1"))
-    throw RenderUnavailable("no OpenGL library (libOpenGL.so.0 or libGL.so.1; install libgl1)");
-}
 
 std::unique_ptr<OffscreenSurface> OffscreenSurface::Create(int width, int height) {
   RequireGlLibraries(true);

@@ -32,8 +32,4 @@ class OffscreenSurface : public RenderSurface {
   unsigned depth_ = 0;
 };
 
-// Throws RenderUnavailable when a shared library that GL drawing needs cannot be opened, before
-// anything calls into it (the loader would abort the process instead).
-void RequireGlLibraries(bool need_egl);
-
 }  // namespace engine

@@ -1,10 +1,27 @@
 #include "engine/render/render_surface.h"
 
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 
 namespace engine {
+namespace {
+
+bool CanOpen(const char* library) {
+  void* handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+}  // namespace
+
+void RequireGlLibraries(bool need_egl) {
+  if (need_egl && !CanOpen("libEGL.so.1"))
+    throw RenderUnavailable("no EGL library (libEGL.so.1; install libegl1 and libegl-mesa0)");
+  if (!CanOpen("libOpenGL.so.0") && !CanOpen("libGL.so.1"))
+    throw RenderUnavailable("no OpenGL library (libOpenGL.so.0 or libGL.so.1; install libgl1)");
+}
 
 Pixels RenderSurface::ReadScreen() {
   Pixels pixels{width(), height(), {}};

@@ -14,6 +14,10 @@ class RenderUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Throws RenderUnavailable when a shared library that GL drawing needs cannot be opened, before
+// anything calls into it (the loader would abort the process instead).
+void RequireGlLibraries(bool need_egl = false);
+
 // A frame's RGBA pixels, 8 bits per channel, rows from the top.
 struct Pixels {
   int width = 0;
