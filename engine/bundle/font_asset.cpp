@@ -1,20 +1,18 @@
 #include "engine/bundle/font_asset.h"
 
-#include <cstring>
-#include <stdexcept>
+#include "engine/render/text/font_face.h"
 
 namespace engine {
 
+FontAsset::FontAsset(std::string name, std::shared_ptr<FontFace> face)
+    : Asset(kKind, std::move(name)), face_(std::move(face)) {}
+
 std::shared_ptr<FontAsset> FontAsset::Decode(std::string name,
                                              std::span<const std::uint8_t> bytes) {
-  // TrueType outlines, OpenType with CFF outlines, Apple TrueType, and font collections.
-  static constexpr const char* kSignatures[] = {"\x00\x01\x00\x00", "OTTO", "true", "ttcf"};
-  bool known = false;
-  for (const char* signature : kSignatures)
-    known = known || (bytes.size() >= 4 && std::memcmp(bytes.data(), signature, 4) == 0);
-  if (!known) throw std::runtime_error("not a TrueType or OpenType font");
-  return std::make_shared<FontAsset>(std::move(name),
-                                     std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  auto face = FontFace::Open(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name);
+  return std::make_shared<FontAsset>(std::move(name), std::move(face));
 }
+
+const std::vector<std::uint8_t>& FontAsset::bytes() const { return face_->bytes(); }
 
 }  // namespace engine

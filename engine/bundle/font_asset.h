@@ -10,20 +10,23 @@
 
 namespace engine {
 
-// A TrueType or OpenType font file, handed whole to the text renderer; its name is the asset's.
+class FontFace;
+
+// A TrueType or OpenType font (or the first face of a collection), opened for the text
+// renderer; its name is the asset's.
 class FontAsset : public Asset {
  public:
   static constexpr AssetKind kKind = AssetKind::Font;
 
-  FontAsset(std::string name, std::vector<std::uint8_t> bytes)
-      : Asset(kKind, std::move(name)), bytes_(std::move(bytes)) {}
-  // Checks the font file's signature; throws std::runtime_error when it is not a font.
+  FontAsset(std::string name, std::shared_ptr<FontFace> face);
+  // Opens the font file; throws std::runtime_error when FreeType cannot read it as a font.
   static std::shared_ptr<FontAsset> Decode(std::string name, std::span<const std::uint8_t> bytes);
 
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  const std::vector<std::uint8_t>& bytes() const;
+  const std::shared_ptr<FontFace>& face() const { return face_; }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<FontFace> face_;
 };
 
 }  // namespace engine
