@@ -22,6 +22,8 @@ std::string_view AssetKindName(AssetKind kind) {
       return "controller";
     case AssetKind::Font:
       return "font";
+    case AssetKind::Model:
+      return "model";
     case AssetKind::Manifest:
       return "manifest";
   }

@@ -20,13 +20,14 @@ enum class AssetKind {
   Material,            // shader name and properties (MaterialAsset)
   AnimatorController,  // parameters and states of an animation state machine
   Font,                // font file (FontAsset)
+  Model,               // glTF meshes, skins, hierarchy and animations (ModelAsset)
   Manifest,            // bundle names, dependencies and hashes of a space (ManifestAsset)
 };
 
 inline constexpr AssetKind kAllAssetKinds[] = {
     AssetKind::Template,  AssetKind::Texture, AssetKind::Sprite,   AssetKind::SpriteAtlas,
     AssetKind::AudioClip, AssetKind::Text,    AssetKind::Material, AssetKind::AnimatorController,
-    AssetKind::Font,      AssetKind::Manifest};
+    AssetKind::Font,      AssetKind::Model,   AssetKind::Manifest};
 
 // The kind's name as bundle indexes write it ("template", "texture", ...).
 std::string_view AssetKindName(AssetKind kind);

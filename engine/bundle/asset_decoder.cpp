@@ -5,6 +5,7 @@
 #include "engine/bundle/font_asset.h"
 #include "engine/bundle/manifest_asset.h"
 #include "engine/bundle/material_asset.h"
+#include "engine/bundle/model_asset.h"
 #include "engine/bundle/template_asset.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/bundle/texture_asset.h"
@@ -32,6 +33,8 @@ std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name,
       return AnimatorControllerAsset::Decode(std::move(name), bytes);
     case AssetKind::Font:
       return FontAsset::Decode(std::move(name), bytes);
+    case AssetKind::Model:
+      return ModelAsset::Decode(std::move(name), bytes);
     case AssetKind::Manifest:
       return ManifestAsset::Decode(std::move(name), bytes);
   }

@@ -16,14 +16,15 @@ constexpr std::string_view kAudio[] = {".wav", ".ogg"};
 constexpr std::string_view kText[] = {".txt", ".bytes"};
 constexpr std::string_view kMaterial[] = {".material.json"};
 constexpr std::string_view kController[] = {".controller.json"};
-constexpr std::string_view kFont[] = {".ttf", ".otf"};
+constexpr std::string_view kFont[] = {".ttf", ".otf", ".ttc"};
+constexpr std::string_view kModel[] = {".gltf", ".glb"};
 
 constexpr KindSuffixes kTable[] = {
     {AssetKind::Template, kTemplate}, {AssetKind::Texture, kTexture},
     {AssetKind::Sprite, kSprite},     {AssetKind::SpriteAtlas, kAtlas},
     {AssetKind::AudioClip, kAudio},   {AssetKind::Text, kText},
     {AssetKind::Material, kMaterial}, {AssetKind::AnimatorController, kController},
-    {AssetKind::Font, kFont},
+    {AssetKind::Font, kFont},         {AssetKind::Model, kModel},
 };
 
 }  // namespace
