@@ -164,7 +164,8 @@ ModelMesh ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& source,
       return !values.empty();
     };
     auto v3 = [](const glm::vec4& v) { return glm::vec3(v); };
-    auto v2 = [](const glm::vec4& v) { return glm::vec2(v); };
+    // glTF counts v from the image's top row, textures here from the bottom one.
+    auto uv = [](const glm::vec4& v) { return glm::vec2(v.x, 1.0f - v.y); };
     auto v4 = [](const glm::vec4& v) { return v; };
     Append(mesh->positions, positions, base, n, glm::vec3(0.0f), v3);
     const struct {
@@ -177,9 +178,9 @@ ModelMesh ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& source,
         {"TANGENT", [&] { return !mesh->tangents.empty(); },
          [&](const auto& v) { Append(mesh->tangents, v, base, n, glm::vec4(1, 0, 0, 1), v4); }},
         {"TEXCOORD_0", [&] { return !mesh->uv0.empty(); },
-         [&](const auto& v) { Append(mesh->uv0, v, base, n, glm::vec2(0.0f), v2); }},
+         [&](const auto& v) { Append(mesh->uv0, v, base, n, glm::vec2(0.0f), uv); }},
         {"TEXCOORD_1", [&] { return !mesh->uv1.empty(); },
-         [&](const auto& v) { Append(mesh->uv1, v, base, n, glm::vec2(0.0f), v2); }},
+         [&](const auto& v) { Append(mesh->uv1, v, base, n, glm::vec2(0.0f), uv); }},
         {"COLOR_0", [&] { return !mesh->colors.empty(); }, [&](const auto& v) {
            // Colours without alpha are opaque.
            const bool rgb =
@@ -283,9 +284,9 @@ ModelSkin ReadSkin(const tinygltf::Skin& source, std::size_t node_count, const R
       throw std::runtime_error("joint node " + std::to_string(joint) + " is out of range");
     skin.joints.push_back(joint);
   }
-  if (skin.joints.size() > static_cast<std::size_t>(ModelAsset::kMaxBones))
+  if (skin.joints.size() > static_cast<std::size_t>(kMaxSkinBones))
     throw std::runtime_error(std::to_string(skin.joints.size()) + " joints are more than the " +
-                             std::to_string(ModelAsset::kMaxBones) + " a skinned mesh may have");
+                             std::to_string(kMaxSkinBones) + " a skinned mesh may have");
   skin.inverse_bind_matrices.assign(skin.joints.size(), glm::mat4(1.0f));
   if (source.inverseBindMatrices >= 0) {
     int components = 0;

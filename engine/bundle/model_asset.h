@@ -71,7 +71,8 @@ struct ModelAnimation {
 };
 
 // A glTF 2.0 model (".gltf" with embedded buffers, or ".glb"): meshes with positions, normals,
-// tangents, two texture coordinate sets, colours, joints and weights; skins; the node hierarchy;
+// tangents, two texture coordinate sets (flipped to count v from the bottom, as textures
+// do), colours, joints and weights; skins; the node hierarchy;
 // animations; base-colour textures (PNG). Buffers and images outside the file are not read.
 //
 // A file that does not parse, refers to a missing buffer or has a broken hierarchy does not
@@ -81,9 +82,6 @@ struct ModelAnimation {
 class ModelAsset : public Asset {
  public:
   static constexpr AssetKind kKind = AssetKind::Model;
-  // The most bones a skinned mesh may have; the skinning shader holds this many matrices.
-  static constexpr int kMaxBones = 64;
-
   explicit ModelAsset(std::string name) : Asset(kKind, std::move(name)) {}
   // Throws std::runtime_error naming what is wrong when the model cannot be read at all.
   static std::shared_ptr<ModelAsset> Decode(std::string name, std::span<const std::uint8_t> bytes);

@@ -163,6 +163,10 @@ TEST_F(AssetKindsTest, TextAndFontKeepTheirBytes) {
   Add(AssetKind::Text, "notice", ToBytes("欢迎\n"));
   Add(AssetKind::Font, "hall", assets_testing::Font());
   Add(AssetKind::Font, "fake", ToBytes("GIF89a"));
+  // The right signature is not enough: FreeType must be able to read the tables.
+  Bytes cut = assets_testing::Font();
+  cut.resize(40);
+  Add(AssetKind::Font, "cut", cut);
   auto bundle = Open();
   EXPECT_EQ(bundle->Load<engine::TextAsset>("notice")->text(), "欢迎\n");
   auto font = bundle->Load<engine::FontAsset>("hall");
@@ -171,6 +175,8 @@ TEST_F(AssetKindsTest, TextAndFontKeepTheirBytes) {
   EXPECT_EQ(font->bytes(), assets_testing::Font());
   EXPECT_FALSE(bundle->Load(AssetKind::Font, "fake"));
   EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "not a TrueType or OpenType font"));
+  EXPECT_FALSE(bundle->Load(AssetKind::Font, "cut"));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "cut"));
 }
 
 TEST_F(AssetKindsTest, MaterialHasItsShaderAndProperties) {

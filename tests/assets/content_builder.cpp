@@ -1,4 +1,5 @@
 #include "tests/assets/content_builder.h"
+#include "tests/support/box_font.h"
 
 #include <stb_image_write.h>
 #include <fstream>
@@ -64,9 +65,7 @@ Bytes Ogg() {
   return ReadBytes(std::filesystem::path(HALLSHELL_TEST_DATA) / "tone.ogg");
 }
 
-Bytes Font() {
-  return {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-}
+Bytes Font() { return testing_fonts::BoxFont(); }
 
 std::filesystem::path WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
   std::filesystem::create_directories(file.parent_path());

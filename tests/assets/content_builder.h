@@ -21,7 +21,7 @@ Bytes Wav(int channels, int frequency, int frames);
 // tests/assets/data/tone.ogg: mono, 8000 Hz, 2000 samples (0.25 s of a 440 Hz tone, made with
 // oggenc -q -1).
 Bytes Ogg();
-// Enough of a TrueType file for the font loader: the signature and an empty table directory.
+// A small real TrueType font (tests/support/box_font.h).
 Bytes Font();
 
 // Writes a file (creating folders) and returns its path.

@@ -12,6 +12,10 @@
 
 namespace engine {
 
+// The most bones one skinned mesh may have: the skinning shader holds this many matrices, which
+// stays within the vertex uniforms OpenGL ES 3.0 promises (256 vectors).
+inline constexpr int kMaxSkinBones = 60;
+
 // Triangles with their vertex attributes, as the mesh renderers draw them. Every attribute is
 // either empty or holds one value per position. Submeshes are index ranges, each drawn with the
 // renderer's material of the same index.
