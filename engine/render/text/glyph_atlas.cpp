@@ -2,9 +2,28 @@
 
 #include <algorithm>
 
+#include "engine/bundle/texture_asset.h"
 #include "engine/render/text/font_face.h"
 
 namespace engine {
+
+GlyphAtlas& GlyphAtlas::Shared() {
+  static GlyphAtlas atlas;
+  return atlas;
+}
+
+const std::shared_ptr<TextureAsset>& GlyphAtlas::Texture(int index) {
+  AtlasPage& page = pages_.at(static_cast<std::size_t>(index));
+  if (page.changed) {
+    // White everywhere, so filtering at a glyph's edge does not darken it; coverage as alpha.
+    std::vector<std::uint8_t> rgba(page.coverage.size() * 4, 255);
+    for (std::size_t i = 0; i < page.coverage.size(); ++i) rgba[i * 4 + 3] = page.coverage[i];
+    page.texture->SetPixels(std::move(rgba));
+    page.texture->Apply();
+    page.changed = false;
+  }
+  return page.texture;
+}
 
 const AtlasGlyph& GlyphAtlas::Get(FontFace& font, std::uint32_t glyph, int pixel_size) {
   const auto key = std::make_tuple(font.id(), pixel_size, glyph);
@@ -18,13 +37,10 @@ const AtlasGlyph& GlyphAtlas::Get(FontFace& font, std::uint32_t glyph, int pixel
   if (placed.width > 0) {
     AtlasPage& page = pages_[placed.page];
     for (int row = 0; row < height; ++row)
-      for (int column = 0; column < width; ++column) {
-        std::uint8_t* texel =
-            &page.rgba[(static_cast<std::size_t>(placed.y + row) * kPageSize + placed.x + column) * 4];
-        texel[0] = texel[1] = texel[2] = 255;
-        texel[3] = bitmap.coverage[static_cast<std::size_t>(row) * bitmap.width + column];
-      }
-    ++page.version;
+      std::copy_n(bitmap.coverage.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.width, width,
+                  page.coverage.begin() +
+                      static_cast<std::ptrdiff_t>(placed.y + row) * kPageSize + placed.x);
+    page.changed = true;
   }
   return glyphs_.emplace(key, placed).first->second;
 }
@@ -41,11 +57,13 @@ AtlasGlyph GlyphAtlas::Place(int width, int height) {
     return page.shelf_y + h <= kPageSize;
   };
   if (pages_.empty() || !fits(pages_.back())) {
-    pages_.emplace_back();
-    pages_.back().rgba.assign(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
-    // Fully transparent white, so filtering at a glyph's edge does not darken it.
-    for (std::size_t i = 0; i < pages_.back().rgba.size(); i += 4)
-      pages_.back().rgba[i] = pages_.back().rgba[i + 1] = pages_.back().rgba[i + 2] = 255;
+    AtlasPage page;
+    page.coverage.assign(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
+    page.texture = std::make_shared<TextureAsset>("glyphs " + std::to_string(pages_.size()),
+                                                  kPageSize, kPageSize, TextureFormat::RGBA32,
+                                                  false);
+    page.changed = true;
+    pages_.push_back(std::move(page));
   }
   AtlasPage& page = pages_.back();
   AtlasGlyph glyph;

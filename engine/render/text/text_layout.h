@@ -31,6 +31,7 @@ struct TextStyle {
   TextAlignment alignment = TextAlignment::TopLeft;
   HorizontalOverflow horizontal_overflow = HorizontalOverflow::Wrap;
   VerticalOverflow vertical_overflow = VerticalOverflow::Truncate;
+  bool operator==(const TextStyle&) const = default;
 };
 
 // One glyph to draw: a rectangle in the text's rectangle (origin at its bottom-left corner, y
