@@ -21,8 +21,12 @@ namespace {
 constexpr std::size_t kMaxZeroElements = 1u << 20;
 
 // External files are never read: a model comes whole from its bundle.
-bool NoFile(const std::string&, void*) { return false; }
-std::string SamePath(const std::string& path, void*) { return path; }
+bool NoFile(const std::string&, void*) {
+  return false;
+}
+std::string SamePath(const std::string& path, void*) {
+  return path;
+}
 bool NoRead(std::vector<unsigned char>*, std::string* error, const std::string& path, void*) {
   if (error) *error += "the file '" + path + "' is outside the model and is not read";
   return false;
@@ -75,9 +79,8 @@ class Reader {
     const bool fits =
         stride >= element && view_end >= view.byteOffset && view_end <= buffer.size() &&
         start >= view.byteOffset &&
-        (accessor.count == 0 ||
-         (start <= view_end && element <= view_end - start &&
-          (accessor.count - 1) <= (view_end - start - element) / stride));
+        (accessor.count == 0 || (start <= view_end && element <= view_end - start &&
+                                 (accessor.count - 1) <= (view_end - start - element) / stride));
     if (!fits) throw fail("accessor " + std::to_string(index) + " runs past its buffer");
     std::vector<float> out(accessor.count * components);
     for (std::size_t i = 0; i < accessor.count; ++i) {
@@ -115,8 +118,7 @@ class Reader {
       case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
         return normalized ? read(std::uint8_t{}) / 255.0f : read(std::uint8_t{});
       case TINYGLTF_COMPONENT_TYPE_SHORT:
-        return normalized ? std::max(read(std::int16_t{}) / 32767.0f, -1.0f)
-                          : read(std::int16_t{});
+        return normalized ? std::max(read(std::int16_t{}) / 32767.0f, -1.0f) : read(std::int16_t{});
       case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
         return normalized ? read(std::uint16_t{}) / 65535.0f : read(std::uint16_t{});
       case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
@@ -181,14 +183,16 @@ ModelMesh ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& source,
          [&](const auto& v) { Append(mesh->uv0, v, base, n, glm::vec2(0.0f), uv); }},
         {"TEXCOORD_1", [&] { return !mesh->uv1.empty(); },
          [&](const auto& v) { Append(mesh->uv1, v, base, n, glm::vec2(0.0f), uv); }},
-        {"COLOR_0", [&] { return !mesh->colors.empty(); }, [&](const auto& v) {
+        {"COLOR_0", [&] { return !mesh->colors.empty(); },
+         [&](const auto& v) {
            // Colours without alpha are opaque.
            const bool rgb =
                v.empty() || reader.Type(primitive.attributes.at("COLOR_0")) == TINYGLTF_TYPE_VEC3;
            Append(mesh->colors, v, base, n, glm::vec4(1.0f),
                   [rgb](const glm::vec4& c) { return rgb ? glm::vec4(glm::vec3(c), 1.0f) : c; });
          }},
-        {"JOINTS_0", [&] { return !mesh->joints.empty(); }, [&](const auto& v) {
+        {"JOINTS_0", [&] { return !mesh->joints.empty(); },
+         [&](const auto& v) {
            Append(mesh->joints, v, base, n, glm::u16vec4(0), [](const glm::vec4& j) {
              return glm::u16vec4(glm::clamp(j, glm::vec4(0.0f), glm::vec4(65535.0f)));
            });
@@ -207,10 +211,12 @@ ModelMesh ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& source,
         if (index.x < 0 || index.x >= static_cast<float>(n))
           throw std::runtime_error("index " + std::to_string(static_cast<long long>(index.x)) +
                                    " is out of range (" + std::to_string(n) + " vertices)");
-        mesh->indices.push_back(static_cast<std::uint32_t>(base + static_cast<std::size_t>(index.x)));
+        mesh->indices.push_back(
+            static_cast<std::uint32_t>(base + static_cast<std::size_t>(index.x)));
       }
     } else {
-      for (std::size_t i = 0; i < n; ++i) mesh->indices.push_back(static_cast<std::uint32_t>(base + i));
+      for (std::size_t i = 0; i < n; ++i)
+        mesh->indices.push_back(static_cast<std::uint32_t>(base + i));
     }
     submesh.index_count = static_cast<std::uint32_t>(mesh->indices.size()) - submesh.first_index;
     mesh->submeshes.push_back(submesh);
@@ -243,10 +249,9 @@ ModelNode ReadNode(const tinygltf::Node& source, std::size_t index) {
     if (source.translation.size() == 3)
       node.translation = glm::vec3(glm::make_vec3(source.translation.data()));
     if (source.rotation.size() == 4)  // glTF writes x, y, z, w
-      node.rotation = glm::normalize(glm::quat(static_cast<float>(source.rotation[3]),
-                                               static_cast<float>(source.rotation[0]),
-                                               static_cast<float>(source.rotation[1]),
-                                               static_cast<float>(source.rotation[2])));
+      node.rotation = glm::normalize(glm::quat(
+          static_cast<float>(source.rotation[3]), static_cast<float>(source.rotation[0]),
+          static_cast<float>(source.rotation[1]), static_cast<float>(source.rotation[2])));
     if (source.scale.size() == 3) node.scale = glm::vec3(glm::make_vec3(source.scale.data()));
   }
   node.children = source.children;
@@ -307,8 +312,8 @@ ModelAnimation ReadAnimation(const tinygltf::Animation& source, std::size_t node
   animation.name = source.name;
   for (std::size_t c = 0; c < source.channels.size(); ++c) {
     const tinygltf::AnimationChannel& from = source.channels[c];
-    const std::string where = "model " + asset + ": animation '" + source.name + "' channel " +
-                              std::to_string(c);
+    const std::string where =
+        "model " + asset + ": animation '" + source.name + "' channel " + std::to_string(c);
     static const std::pair<const char*, Channel::Property> kProperties[] = {
         {"translation", Channel::Property::Translation},
         {"rotation", Channel::Property::Rotation},
@@ -342,7 +347,8 @@ ModelAnimation ReadAnimation(const tinygltf::Animation& source, std::size_t node
       Log::Error(where + " is left out: " + e.what());
       continue;
     }
-    if (!channel.times.empty()) animation.duration = std::max(animation.duration, channel.times.back());
+    if (!channel.times.empty())
+      animation.duration = std::max(animation.duration, channel.times.back());
     animation.channels.push_back(std::move(channel));
   }
   return animation;

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class GlDevice;
 class Material;
 class TextureAsset;
 
@@ -38,6 +39,7 @@ std::array<std::uint8_t, 4> PackColor(const glm::vec4& color);
 // What a mesh draw sees when its material pass is bound: the program, to set uniforms of its
 // own (bone matrices, for example).
 struct BoundPass {
+  GlDevice* device = nullptr;  // whose context the draw runs in
   unsigned program = 0;
   // The uniform's location in the program, or -1.
   std::function<int(const char* name)> uniform;

@@ -75,6 +75,7 @@ GlDevice::GlDevice() {
 }
 
 GlDevice::~GlDevice() {
+  resources_.clear();
   for (auto& [key, program] : programs_) glDeleteProgram(program->id);
   if (error_program_) glDeleteProgram(error_program_->id);
   for (auto& [key, texture] : textures_) glDeleteTextures(1, &texture.id);
@@ -236,7 +237,7 @@ void GlDevice::Draw(const DrawList& list, const glm::mat4& view_projection) {
       if (first.mesh >= 0) {
         const auto& mesh = list.meshes()[first.mesh];
         mesh.draw(
-            BoundPass{program.id, [&program](const char* name) { return program.Uniform(name); }});
+            BoundPass{this, program.id, [&program](const char* name) { return program.Uniform(name); }});
         glBindVertexArray(vertex_array_);
       } else {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,15 @@ class GlDevice {
   void ResetStats() { draw_calls_ = 0; }
   int max_texture_size() const { return max_texture_size_; }
 
+  // GL objects that other parts of the renderer keep in this context (mesh buffers, say): one of
+  // each type, made on first use and destroyed with the device while its context is current.
+  template <class T>
+  T& Resources() {
+    std::shared_ptr<void>& slot = resources_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
  private:
   struct Program {
     unsigned id = 0;
@@ -69,6 +79,7 @@ class GlDevice {
   size_t index_capacity_quads_ = 0;
   std::vector<Quad> ordered_quads_;
   std::vector<std::uint32_t> ordered_first_;
+  std::map<std::type_index, std::shared_ptr<void>> resources_;
   int max_texture_size_ = 0;
   int draw_calls_ = 0;
 };

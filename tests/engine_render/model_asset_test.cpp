@@ -26,8 +26,8 @@ class ModelAssetTest : public ::testing::Test {
   void TearDown() override { engine::Log::RemoveSink(log_); }
 
   static std::shared_ptr<ModelAsset> Decode(const std::string& text) {
-    return ModelAsset::Decode("hero", std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                text.size()));
+    return ModelAsset::Decode(
+        "hero", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
 
   std::shared_ptr<CapturedLog> log_ = std::make_shared<CapturedLog>();
@@ -65,10 +65,10 @@ TEST_F(ModelAssetTest, AnimationsAreKeptAsKeyframes) {
   const int angles = strip.Floats({0, 0, 0, 1, 0, 0, 0.383f, 0.924f, 0, 0, 0.707f, 0.707f}, "VEC4");
   nlohmann::json sampler = {{"input", times}, {"output", angles}};
   nlohmann::json channel = {{"sampler", 0}, {"target", {{"node", 2}, {"path", "rotation"}}}};
-  strip.doc["animations"] = nlohmann::json::array(
-      {{{"name", "Wave"},
-        {"samplers", nlohmann::json::array({sampler})},
-        {"channels", nlohmann::json::array({channel})}}});
+  strip.doc["animations"] =
+      nlohmann::json::array({{{"name", "Wave"},
+                              {"samplers", nlohmann::json::array({sampler})},
+                              {"channels", nlohmann::json::array({channel})}}});
   auto model = Decode(strip.Gltf());
   ASSERT_EQ(model->animations.size(), 1u);
   const auto& wave = model->animations[0];
@@ -94,10 +94,12 @@ TEST_F(ModelAssetTest, ABrokenMeshLoadsEmptyAndIsNamed) {
        },
        "index 9 is out of range (6 vertices)"},
       {"joint beyond the skin",
-       [](GltfBuilder& b) { b.doc["skins"][0]["joints"] = {1}; b.doc["skins"][0].erase("inverseBindMatrices"); },
+       [](GltfBuilder& b) {
+         b.doc["skins"][0]["joints"] = {1};
+         b.doc["skins"][0].erase("inverseBindMatrices");
+       },
        "joint 1 is beyond skin 0's 1 joints"},
-      {"accessor past its buffer",
-       [](GltfBuilder& b) { b.doc["accessors"][0]["count"] = 600; },
+      {"accessor past its buffer", [](GltfBuilder& b) { b.doc["accessors"][0]["count"] = 600; },
        "POSITION: accessor 0 runs past its buffer"},
       {"accessor that does not exist",
        [](GltfBuilder& b) { b.doc["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 40; },

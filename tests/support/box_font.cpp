@@ -24,28 +24,38 @@ constexpr int kGlyphCount = 2 + kBoxGlyphs;  // .notdef, space, the boxes
 
 Bytes Head() {
   Bytes t;
-  U32(t, 0x00010000);  // version
-  U32(t, 0x00010000);  // font revision
-  U32(t, 0);           // checksum adjustment
-  U32(t, 0x5F0F3CF5);  // magic
-  U16(t, 0x000B);      // flags
-  U16(t, 1000);        // units per em
+  U32(t, 0x00010000);                     // version
+  U32(t, 0x00010000);                     // font revision
+  U32(t, 0);                              // checksum adjustment
+  U32(t, 0x5F0F3CF5);                     // magic
+  U16(t, 0x000B);                         // flags
+  U16(t, 1000);                           // units per em
   for (int i = 0; i < 4; ++i) U32(t, 0);  // created, modified
-  U16(t, 100); U16(t, 0); U16(t, 700); U16(t, 700);  // bounds
-  U16(t, 0);  // mac style
-  U16(t, 8);  // lowest readable size
-  U16(t, 2);  // direction hint
-  U16(t, 1);  // long loca offsets
-  U16(t, 0);  // glyph data format
+  U16(t, 100);
+  U16(t, 0);
+  U16(t, 700);
+  U16(t, 700);  // bounds
+  U16(t, 0);    // mac style
+  U16(t, 8);    // lowest readable size
+  U16(t, 2);    // direction hint
+  U16(t, 1);    // long loca offsets
+  U16(t, 0);    // glyph data format
   return t;
 }
 
 Bytes Hhea() {
   Bytes t;
   U32(t, 0x00010000);
-  U16(t, 800); U16(t, 0x10000 - 200); U16(t, 0);  // ascender, descender, line gap
-  U16(t, 800); U16(t, 0); U16(t, 100); U16(t, 700);  // max advance, min lsb, min rsb, max extent
-  U16(t, 1); U16(t, 0); U16(t, 0);  // caret
+  U16(t, 800);
+  U16(t, 0x10000 - 200);
+  U16(t, 0);  // ascender, descender, line gap
+  U16(t, 800);
+  U16(t, 0);
+  U16(t, 100);
+  U16(t, 700);  // max advance, min lsb, min rsb, max extent
+  U16(t, 1);
+  U16(t, 0);
+  U16(t, 0);  // caret
   for (int i = 0; i < 4; ++i) U16(t, 0);
   U16(t, 0);  // metric data format
   U16(t, kGlyphCount);
@@ -56,27 +66,37 @@ Bytes Maxp() {
   Bytes t;
   U32(t, 0x00010000);
   U16(t, kGlyphCount);
-  U16(t, 4); U16(t, 1);  // points, contours
-  U16(t, 0); U16(t, 0);  // composites
-  U16(t, 2);             // zones
+  U16(t, 4);
+  U16(t, 1);  // points, contours
+  U16(t, 0);
+  U16(t, 0);  // composites
+  U16(t, 2);  // zones
   for (int i = 0; i < 8; ++i) U16(t, 0);
   return t;
 }
 
 Bytes Hmtx() {
   Bytes t;
-  U16(t, 500); U16(t, 0);  // .notdef
-  U16(t, 500); U16(t, 0);  // space
-  for (int i = 0; i < kBoxGlyphs; ++i) { U16(t, 800); U16(t, 100); }
+  U16(t, 500);
+  U16(t, 0);  // .notdef
+  U16(t, 500);
+  U16(t, 0);  // space
+  for (int i = 0; i < kBoxGlyphs; ++i) {
+    U16(t, 800);
+    U16(t, 100);
+  }
   return t;
 }
 
 Bytes BoxGlyph() {
   Bytes g;
   U16(g, 1);  // one contour
-  U16(g, 100); U16(g, 0); U16(g, 700); U16(g, 700);
-  U16(g, 3);  // last point
-  U16(g, 0);  // no instructions
+  U16(g, 100);
+  U16(g, 0);
+  U16(g, 700);
+  U16(g, 700);
+  U16(g, 3);                                      // last point
+  U16(g, 0);                                      // no instructions
   for (int i = 0; i < 4; ++i) g.push_back(0x01);  // on-curve, 16-bit deltas
   // Clockwise: (100,0) (100,700) (700,700) (700,0).
   for (int dx : {100, 0, 600, 0}) U16(g, dx & 0xFFFF);
@@ -96,23 +116,32 @@ void GlyfAndLoca(Bytes& glyf, Bytes& loca) {
 }
 
 Bytes Cmap() {
-  struct Segment { int start, end, first_glyph; };
-  const std::array<Segment, 3> segments{{{0x20, 0x20, 1}, {kFirstBox, kLastBox, 2}, {0xFFFF, 0xFFFF, 0}}};
+  struct Segment {
+    int start, end, first_glyph;
+  };
+  const std::array<Segment, 3> segments{
+      {{0x20, 0x20, 1}, {kFirstBox, kLastBox, 2}, {0xFFFF, 0xFFFF, 0}}};
   Bytes sub;
   const int count = static_cast<int>(segments.size());
   U16(sub, 4);
   U16(sub, 16 + count * 8);  // length
   U16(sub, 0);
   U16(sub, count * 2);
-  U16(sub, 4); U16(sub, 1); U16(sub, count * 2 - 4);  // search range, selector, shift
+  U16(sub, 4);
+  U16(sub, 1);
+  U16(sub, count * 2 - 4);  // search range, selector, shift
   for (const auto& s : segments) U16(sub, s.end);
   U16(sub, 0);
   for (const auto& s : segments) U16(sub, s.start);
-  for (const auto& s : segments) U16(sub, s.first_glyph == 0 ? 1 : (s.first_glyph - s.start) & 0xFFFF);
+  for (const auto& s : segments)
+    U16(sub, s.first_glyph == 0 ? 1 : (s.first_glyph - s.start) & 0xFFFF);
   for (int i = 0; i < count; ++i) U16(sub, 0);
   Bytes t;
-  U16(t, 0); U16(t, 1);  // version, one subtable
-  U16(t, 3); U16(t, 1); U32(t, 12);  // Windows, Unicode BMP
+  U16(t, 0);
+  U16(t, 1);  // version, one subtable
+  U16(t, 3);
+  U16(t, 1);
+  U32(t, 12);  // Windows, Unicode BMP
   t.insert(t.end(), sub.begin(), sub.end());
   return t;
 }
@@ -132,7 +161,9 @@ std::vector<std::uint8_t> BoxFont() {
   const int count = static_cast<int>(tables.size());
   U32(font, 0x00010000);
   U16(font, count);
-  U16(font, 64); U16(font, 2); U16(font, count * 16 - 64);
+  U16(font, 64);
+  U16(font, 2);
+  U16(font, count * 16 - 64);
   std::uint32_t offset = 12 + 16 * static_cast<std::uint32_t>(count);
   Bytes body;
   for (auto& [tag, data] : tables) {

@@ -106,7 +106,7 @@ GltfBuilder SkinnedStrip() {
   const std::vector<float> weights = {1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0,
                                       1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0};
   // Root at the origin; Tip at x = 2, so its inverse bind matrix moves x back by 2.
-  const std::vector<float> inverse_binds = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+  const std::vector<float> inverse_binds = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,  0, 0, 1,
                                             1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -2, 0, 0, 1};
   const int position = b.Floats(positions, "VEC3");
   const int index = b.Shorts(indices, "SCALAR", true);
@@ -115,10 +115,11 @@ GltfBuilder SkinnedStrip() {
   const int inverse_bind = b.Floats(inverse_binds, "MAT4");
   b.doc["accessors"][position]["min"] = {0, 0, 0};
   b.doc["accessors"][position]["max"] = {2, 1, 0};
-  b.doc["meshes"] = {{{"name", "Strip"},
-                      {"primitives",
-                       {{{"attributes", {{"POSITION", position}, {"JOINTS_0", joint}, {"WEIGHTS_0", weight}}},
-                         {"indices", index}}}}}};
+  b.doc["meshes"] = {
+      {{"name", "Strip"},
+       {"primitives",
+        {{{"attributes", {{"POSITION", position}, {"JOINTS_0", joint}, {"WEIGHTS_0", weight}}},
+          {"indices", index}}}}}};
   b.doc["skins"] = {{{"name", "Bones"}, {"joints", {1, 2}}, {"inverseBindMatrices", inverse_bind}}};
   b.doc["nodes"] = {{{"name", "Model"}, {"mesh", 0}, {"skin", 0}, {"children", {1}}},
                     {{"name", "Root"}, {"children", {2}}},

@@ -21,7 +21,8 @@ std::shared_ptr<FontFace> Load() {
   auto path = BuiltinFont::Find();
   if (!path) {
     std::string folders;
-    for (const char* folder : kFolders) folders += std::string(folders.empty() ? "" : ", ") + folder;
+    for (const char* folder : kFolders)
+      folders += std::string(folders.empty() ? "" : ", ") + folder;
     Log::Error(std::string("the built-in font ") + BuiltinFont::kFileName +
                " is missing (looked in " + folders +
                "; install fonts-wqy-microhei): texts without a font of their own are not drawn");

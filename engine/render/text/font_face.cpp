@@ -17,10 +17,14 @@ std::string FreeTypeReason(FT_Error error) {
   return text ? text : "FreeType error " + std::to_string(error);
 }
 
-float FromSubpixels(hb_position_t value) { return static_cast<float>(value) / 64.0f; }
+float FromSubpixels(hb_position_t value) {
+  return static_cast<float>(value) / 64.0f;
+}
 
 // Sizes outside this range make FreeType fail or allocate huge bitmaps.
-int ClampedSize(int pixel_size) { return std::clamp(pixel_size, 1, 512); }
+int ClampedSize(int pixel_size) {
+  return std::clamp(pixel_size, 1, 512);
+}
 
 std::uint64_t NextId() {
   static std::atomic<std::uint64_t> next{1};

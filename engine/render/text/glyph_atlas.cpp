@@ -38,8 +38,8 @@ const AtlasGlyph& GlyphAtlas::Get(FontFace& font, std::uint32_t glyph, int pixel
     AtlasPage& page = pages_[placed.page];
     for (int row = 0; row < height; ++row)
       std::copy_n(bitmap.coverage.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.width, width,
-                  page.coverage.begin() +
-                      static_cast<std::ptrdiff_t>(placed.y + row) * kPageSize + placed.x);
+                  page.coverage.begin() + static_cast<std::ptrdiff_t>(placed.y + row) * kPageSize +
+                      placed.x);
     page.changed = true;
   }
   return glyphs_.emplace(key, placed).first->second;
@@ -59,9 +59,9 @@ AtlasGlyph GlyphAtlas::Place(int width, int height) {
   if (pages_.empty() || !fits(pages_.back())) {
     AtlasPage page;
     page.coverage.assign(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
-    page.texture = std::make_shared<TextureAsset>("glyphs " + std::to_string(pages_.size()),
-                                                  kPageSize, kPageSize, TextureFormat::RGBA32,
-                                                  false);
+    page.texture =
+        std::make_shared<TextureAsset>("glyphs " + std::to_string(pages_.size()), kPageSize,
+                                       kPageSize, TextureFormat::RGBA32, false);
     page.changed = true;
     pages_.push_back(std::move(page));
   }

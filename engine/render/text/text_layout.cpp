@@ -14,8 +14,11 @@ namespace {
 std::pair<char32_t, int> DecodeUtf8(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                 : (lead >> 3) == 0x1E ? 4 : 0;
+  int length = lead < 0x80           ? 1
+               : (lead >> 5) == 0x6  ? 2
+               : (lead >> 4) == 0xE  ? 3
+               : (lead >> 3) == 0x1E ? 4
+                                     : 0;
   if (length == 0 || at + length > text.size()) return {U'\uFFFD', 1};
   char32_t code = length == 1 ? lead : lead & (0x7F >> length);
   for (int i = 1; i < length; ++i) {
@@ -25,7 +28,9 @@ std::pair<char32_t, int> DecodeUtf8(std::string_view text, std::size_t at) {
   return {code, length};
 }
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
+bool IsSpace(char32_t c) {
+  return c == U' ' || c == U'\t' || c == U'\u3000';
+}
 
 // Ideographs, kana, hangul and full-width forms: a line may break on either side of them.
 bool IsWideScript(char32_t c) {
@@ -36,8 +41,7 @@ bool IsWideScript(char32_t c) {
 
 // Closing punctuation stays on the line of the character before it.
 bool StaysWithPrevious(char32_t c) {
-  static constexpr std::u32string_view kClosing =
-      U"，。、！？；：）》」』】〕〉”’…,.!?;:)]}%";
+  static constexpr std::u32string_view kClosing = U"，。、！？；：）》」』】〕〉”’…,.!?;:)]}%";
   return kClosing.find(c) != std::u32string_view::npos;
 }
 
@@ -112,19 +116,31 @@ void WrapParagraph(std::vector<Glyph> glyphs, float max_width, bool wrap, std::v
 
 float HorizontalShare(TextAlignment a) {
   switch (a) {
-    case TextAlignment::Top: case TextAlignment::Center: case TextAlignment::Bottom: return 0.5f;
-    case TextAlignment::TopRight: case TextAlignment::Right: case TextAlignment::BottomRight:
+    case TextAlignment::Top:
+    case TextAlignment::Center:
+    case TextAlignment::Bottom:
+      return 0.5f;
+    case TextAlignment::TopRight:
+    case TextAlignment::Right:
+    case TextAlignment::BottomRight:
       return 1.0f;
-    default: return 0.0f;
+    default:
+      return 0.0f;
   }
 }
 
 float VerticalShare(TextAlignment a) {  // 0 at the top, 1 at the bottom
   switch (a) {
-    case TextAlignment::Left: case TextAlignment::Center: case TextAlignment::Right: return 0.5f;
-    case TextAlignment::BottomLeft: case TextAlignment::Bottom: case TextAlignment::BottomRight:
+    case TextAlignment::Left:
+    case TextAlignment::Center:
+    case TextAlignment::Right:
+      return 0.5f;
+    case TextAlignment::BottomLeft:
+    case TextAlignment::Bottom:
+    case TextAlignment::BottomRight:
       return 1.0f;
-    default: return 0.0f;
+    default:
+      return 0.0f;
   }
 }
 
@@ -132,10 +148,10 @@ float VerticalShare(TextAlignment a) {  // 0 at the top, 1 at the bottom
 
 std::optional<TextAlignment> TextAlignmentFromName(std::string_view name) {
   static constexpr std::pair<std::string_view, TextAlignment> kNames[] = {
-      {"topLeft", TextAlignment::TopLeft},       {"top", TextAlignment::Top},
-      {"topRight", TextAlignment::TopRight},     {"left", TextAlignment::Left},
-      {"center", TextAlignment::Center},         {"right", TextAlignment::Right},
-      {"bottomLeft", TextAlignment::BottomLeft}, {"bottom", TextAlignment::Bottom},
+      {"topLeft", TextAlignment::TopLeft},        {"top", TextAlignment::Top},
+      {"topRight", TextAlignment::TopRight},      {"left", TextAlignment::Left},
+      {"center", TextAlignment::Center},          {"right", TextAlignment::Right},
+      {"bottomLeft", TextAlignment::BottomLeft},  {"bottom", TextAlignment::Bottom},
       {"bottomRight", TextAlignment::BottomRight}};
   for (const auto& [known, alignment] : kNames)
     if (known == name) return alignment;
@@ -180,8 +196,10 @@ TextLayout LayOutText(FontFace& font, GlyphAtlas& atlas, std::string_view text,
     for (const Glyph& glyph : line.glyphs) {
       const AtlasGlyph& placed = atlas.Get(font, glyph.shaped.glyph, pixel_size);
       if (placed.width > 0) {
-        const float left = std::round(pen + glyph.shaped.x_offset) + static_cast<float>(placed.left);
-        const float top = baseline + std::round(glyph.shaped.y_offset) + static_cast<float>(placed.top);
+        const float left =
+            std::round(pen + glyph.shaped.x_offset) + static_cast<float>(placed.left);
+        const float top =
+            baseline + std::round(glyph.shaped.y_offset) + static_cast<float>(placed.top);
         GlyphQuad quad;
         quad.page = placed.page;
         quad.left = left * units_per_pixel;

@@ -12,9 +12,15 @@ class GlyphAtlas;
 
 // Where the block of lines sits in its rectangle.
 enum class TextAlignment {
-  TopLeft, Top, TopRight,
-  Left, Center, Right,
-  BottomLeft, Bottom, BottomRight,
+  TopLeft,
+  Top,
+  TopRight,
+  Left,
+  Center,
+  Right,
+  BottomLeft,
+  Bottom,
+  BottomRight,
 };
 // Content names: "topLeft", "top", "topRight", "left", "center", "right", "bottomLeft",
 // "bottom", "bottomRight".
