@@ -67,6 +67,20 @@ void RegisterComponentTypes() {
   factory.Register("Text", [](engine::SceneObject& object, const PropertyValue::Object& p) {
     auto* label = object.AddComponent<engine::TextLabel>();
     if (auto* text = Text(p, "text")) label->text = *text;
+    if (auto size = Number(p, "fontSize")) label->style.font_size = static_cast<float>(*size);
+    if (auto spacing = Number(p, "lineSpacing"))
+      label->style.line_spacing = static_cast<float>(*spacing);
+    if (auto* name = Text(p, "alignment"))
+      if (auto alignment = engine::TextAlignmentFromName(*name))
+        label->style.alignment = *alignment;
+    if (auto* overflow = Text(p, "horizontalOverflow"))
+      label->style.horizontal_overflow = *overflow == "overflow"
+                                             ? engine::HorizontalOverflow::Overflow
+                                             : engine::HorizontalOverflow::Wrap;
+    if (auto* overflow = Text(p, "verticalOverflow"))
+      label->style.vertical_overflow = *overflow == "overflow" ? engine::VerticalOverflow::Overflow
+                                                               : engine::VerticalOverflow::Truncate;
+    Numbers<4>(p, "color", label->color);
     return label;
   });
   factory.Register("Slider", [](engine::SceneObject& object, const PropertyValue::Object& p) {
