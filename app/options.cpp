@@ -44,6 +44,11 @@ std::string UsageText() {
                       DATA/StreamingAssets), or on android the package file (hallpack --package)
   --server URL        base location of the update server (default: http://127.0.0.1:8765)
   --platform NAME     platform to simulate: desktop, android or ios (default: desktop)
+  --android-host CLASSPATH:CLASS
+                      with --platform android: start a Java virtual machine and use an instance
+                      of CLASS as the host activity (default: a stand-in that logs each call)
+  --messages FIFO     read lines "Method text" from FIFO (made when missing) and deliver each
+                      as a native message to GameManager
   --fps N             frame rate of the player (default: 30)
   --frames N          stop after N frames
   --seconds S         stop after S seconds of frame time
@@ -81,6 +86,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       {"--log",
        [&](const std::string& v) {
          o.log_file = v;
+         return std::string();
+       }},
+      {"--android-host",
+       [&](const std::string& v) {
+         o.android_host = v;
+         return std::string();
+       }},
+      {"--messages",
+       [&](const std::string& v) {
+         o.messages_fifo = v;
          return std::string();
        }},
       {"--lua-api",
@@ -160,6 +175,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.screenshot_every != 1 && o.screenshots_dir.empty())
     result.error = "--every: needs --screenshots DIR";
+  if (!o.android_host.empty() && o.platform != engine::Platform::Android)
+    result.error = "--android-host: needs --platform android";
   return result;
 }
 

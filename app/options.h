@@ -18,7 +18,9 @@ struct PlayerOptions {
   std::optional<long> frame_limit;
   std::optional<double> seconds_limit;
   std::string log_file;
-  std::string lua_api_dir;  // when set: write the scripting reference there and exit
+  std::string lua_api_dir;    // when set: write the scripting reference there and exit
+  std::string android_host;   // CLASSPATH:CLASS of a Java host activity (with --platform android)
+  std::string messages_fifo;  // a FIFO whose lines "Method text" become native messages
   bool real_time = false;
   bool help = false;
   // Drawing: a desktop window (of window_width x window_height points), and screenshots of the

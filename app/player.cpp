@@ -15,6 +15,8 @@
 #include "engine/prefs.h"
 #include "engine/render/render_surface.h"
 #include "engine/world.h"
+#include "platform/java/java_activity.h"
+#include "platform/message_fifo.h"
 
 namespace app {
 namespace {
@@ -47,6 +49,18 @@ void ConfigurePlayer(const PlayerOptions& options) {
   engine::Prefs::Get().Open(paths.persistent_folder() + "/prefs.json");
 }
 
+bool StartAndroidHost(const PlayerOptions& options) {
+  if (options.android_host.empty()) return true;
+  try {
+    platform::StartJavaHost(options.android_host);
+  } catch (const platform::JavaStartError& e) {
+    engine::Log::Error(std::string("--android-host: ") + e.what());
+    return false;
+  }
+  engine::Log::Info("the host activity is " + options.android_host);
+  return true;
+}
+
 int RunPlayer(const PlayerOptions& options) {
   engine::Log::AddSink(std::make_shared<engine::StderrSink>());
   if (!options.log_file.empty()) {
@@ -67,6 +81,7 @@ int RunPlayer(const PlayerOptions& options) {
       return 2;
     }
   }
+  if (!StartAndroidHost(options)) return 2;
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
 
@@ -75,6 +90,16 @@ int RunPlayer(const PlayerOptions& options) {
                     ", data folder " + engine::Paths::Get().data_folder() + ", update server " +
                     core::AppConst::WebUrl);
   world.LoadScene(0, [] { BuildFirstScene(); });
+  std::unique_ptr<platform::MessageFifo> messages;
+  if (!options.messages_fifo.empty()) {
+    try {
+      messages = std::make_unique<platform::MessageFifo>(options.messages_fifo);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("--messages: ") + e.what());
+      world.Shutdown();
+      return 2;
+    }
+  }
 
   engine::Loop loop(world);
   if (output)
@@ -101,6 +126,7 @@ int RunPlayer(const PlayerOptions& options) {
   const bool limited = options.frame_limit || options.seconds_limit;
   const bool started = core::GameManager::initialize;
   const bool screenshot_written = !output || output->Finish();
+  messages.reset();  // no more messages once the scene goes
   world.Shutdown();
   output.reset();
   if (!screenshot_written) return 1;

@@ -7,9 +7,14 @@ namespace app {
 // Points the engine's folders, device, settings and store at what the options say.
 void ConfigurePlayer(const PlayerOptions& options);
 
+// Starts the Java host activity that --android-host names; false (with the error logged) when
+// it cannot start.
+bool StartAndroidHost(const PlayerOptions& options);
+
 // Configures the player, builds the first scene and runs frames until the limit, a quit
 // request or a stop signal. Returns the process exit code: 1 when a run with a frame or time
-// limit ended before the lobby's scripts started, else 0.
+// limit ended before the lobby's scripts started, 2 when the Java host or the message FIFO
+// cannot start, else 0.
 int RunPlayer(const PlayerOptions& options);
 
 }  // namespace app

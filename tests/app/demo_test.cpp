@@ -22,6 +22,7 @@
 #include "engine/loop.h"
 #include "engine/ui/text_label.h"
 #include "engine/world.h"
+#include "platform/message_fifo.h"
 #include "tests/support/temp_dir.h"
 #include "tools/halldev/game_server.h"
 #include "tools/halldev/reply_script.h"
@@ -173,6 +174,44 @@ TEST_F(DemoTest, AGameServerThatRefusesLeavesTheLobbyRunning) {
   EXPECT_GT(LineOf("GameInstance.Initialize"), 0);
   engine::World::Get().Shutdown();
   EXPECT_TRUE(log->Contains("~GameManager was destroyed"));
+}
+
+// The demo on a simulated Android phone whose host activity is the Java test host: the lobby's
+// WeChat sign-in is answered from a Java thread, and a line written to the message FIFO reaches
+// the lobby's WeChat.SuccessToWx too.
+TEST_F(DemoTest, TheJavaHostAndTheMessageFifoAnswerTheLobbysWeChatSignIn) {
+  app::PlayerOptions options;
+  options.data_folder = Path("data");
+  options.platform = engine::Platform::Android;
+  options.shipped_content_folder = Path("hall.apk");
+  options.update_server = update->BaseUrl();
+  options.android_host = std::string(HALLSHELL_TEST_HOSTS_JAR) + ":TestHost";
+  app::ConfigurePlayer(options);
+  ASSERT_TRUE(app::StartAndroidHost(options)) << LogText();
+  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  platform::MessageFifo messages(Path("messages"));
+  ASSERT_TRUE(StepUntilLogged("WeChat.SuccessToWx: signed in, {\"code\":\"desktop-test-host\"}"))
+      << LogText();
+  EXPECT_GT(LineOf("WeChat.SuccessToWx"), LineOf("GameInstance.Initialize"));
+
+  std::ofstream(Path("messages")) << "SuccessToWx {\"code\":\"typed by hand\"}\n";
+  ASSERT_TRUE(StepUntilLogged("WeChat.SuccessToWx: signed in, {\"code\":\"typed by hand\"}"))
+      << LogText();
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Info, "SuccessToWx  {\"code\":\"typed by hand\"}"));
+  engine::World::Get().Shutdown();
+}
+
+TEST(PlayerRunTest, AJavaHostThatCannotStartExitsWithStatusTwo) {
+  testing_support::TempDir dir;
+  app::PlayerOptions options;
+  options.data_folder = (dir.path() / "data").string();
+  options.platform = engine::Platform::Android;
+  options.android_host = std::string(HALLSHELL_TEST_HOSTS_JAR) + ":NoSuchHost";
+  options.frame_limit = 2;
+  engine::ScopedLogCapture log;
+  EXPECT_EQ(app::RunPlayer(options), 2);
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error,
+                            "--android-host: the host class NoSuchHost is not found"));
 }
 
 TEST(PlayerRunTest, ARunLimitEndsInFailureWhenTheUpdateServerIsDown) {

@@ -7,8 +7,10 @@ namespace {
 
 TEST(PlayerOptionsTest, EveryOptionIsRead) {
   const auto parsed = app::ParseOptions(
-      {"--data", "/d", "--shipped", "/s", "--server", "http://h:1", "--platform", "android",
-       "--fps", "60", "--frames", "10", "--seconds", "2.5", "--log", "/l", "--realtime"});
+      {"--data",        "/d",         "--shipped", "/s", "--server",   "http://h:1",
+       "--platform",    "android",    "--fps",     "60", "--frames",   "10",
+       "--seconds",     "2.5",        "--log",     "/l", "--realtime", "--android-host",
+       "/h.jar:a.Host", "--messages", "/m"});
   ASSERT_EQ(parsed.error, "");
   const auto& o = parsed.options;
   EXPECT_EQ(o.data_folder, "/d");
@@ -20,6 +22,8 @@ TEST(PlayerOptionsTest, EveryOptionIsRead) {
   EXPECT_EQ(o.seconds_limit, 2.5);
   EXPECT_EQ(o.log_file, "/l");
   EXPECT_TRUE(o.real_time);
+  EXPECT_EQ(o.android_host, "/h.jar:a.Host");
+  EXPECT_EQ(o.messages_fifo, "/m");
 }
 
 struct WrongCase {
@@ -53,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCase{{"--screenshots", "d", "--every", "0"},
                   "--every: \"0\" is not a positive whole number"},
         WrongCase{{"--every", "5"}, "--every: needs --screenshots DIR"},
+        WrongCase{{"--android-host", "h.jar:Host"}, "--android-host: needs --platform android"},
         WrongCase{{"--window", "wide"}, "unknown option \"wide\" (see --help)"}));
 
 struct DrawingCase {

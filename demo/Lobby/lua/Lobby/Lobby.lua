@@ -5,6 +5,32 @@ require "Lobby/SpaceInstaller"
 
 GameInstance = {}
 
+-- The native side's later answers arrive as calls of these tables. On the desktop,
+-- `hallshell --messages FIFO` delivers a line "SuccessToWx {...}" written to FIFO here.
+WeChat = {}
+function WeChat.SuccessToWx(json)
+  Util.Log("WeChat.SuccessToWx: signed in, " .. json)
+end
+function WeChat.DefeatedToWx(json)
+  Util.LogWarning("WeChat.DefeatedToWx: sign-in refused, " .. json)
+end
+function WeChat.CaneclToWx(json)
+  Util.Log("WeChat.CaneclToWx: sign-in cancelled, " .. json)
+end
+
+-- The back and home keys, and the application's pause, focus and quit.
+Platform = {}
+function Platform.AndroidEscapeOrHome()
+  Util.Log("Platform.AndroidEscapeOrHome: the back key")
+end
+function Platform.OnApplicationPause(pause)
+  Util.Log("Platform.OnApplicationPause: " .. tostring(pause))
+end
+function Platform.OnApplicationFocus(focus) end
+function Platform.OnApplicationQuit()
+  Util.Log("Platform.OnApplicationQuit")
+end
+
 -- Server types are our own numbers: one connection per kind of server.
 local LOGIN_SERVER = 1
 
@@ -29,6 +55,9 @@ end
 function GameInstance.Initialize()
   Util.Log("GameInstance.Initialize: the lobby is up")
   StartClock()
+  -- The WeChat sign-in: on a phone the host answers with WeChat.SuccessToWx later.
+  local native = CrossPlatform.Inst.PlatFormInstance
+  if native:RegisterToWx() then native:LoginToWx() end
   local host, port = GameServerAddress()
   if host == nil then
     Util.LogError("the remote configuration names no game server (loader = host:port)")

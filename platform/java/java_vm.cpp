@@ -1,0 +1,110 @@
+#include "platform/java/java_vm.h"
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "core/text_encoding.h"
+
+namespace platform {
+namespace {
+
+JavaVm* running = nullptr;
+
+using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
+
+}  // namespace
+
+std::string JavaVm::LibraryPath = HALLSHELL_LIBJVM;
+
+JavaVm& JavaVm::Start(const std::string& class_path, const std::vector<std::string>& options) {
+  if (running) throw JavaStartError("a Java virtual machine already runs in this process");
+  void* library = dlopen(LibraryPath.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!library)
+    throw JavaStartError("cannot load the Java virtual machine: " + std::string(dlerror()));
+  auto create = reinterpret_cast<CreateJavaVM>(dlsym(library, "JNI_CreateJavaVM"));
+  if (!create) throw JavaStartError(LibraryPath + " has no JNI_CreateJavaVM");
+
+  std::vector<std::string> texts = {"-Djava.class.path=" + class_path,
+                                    "-Xrs"};  // the shell keeps its own signal handlers
+  texts.insert(texts.end(), options.begin(), options.end());
+  std::vector<JavaVMOption> vm_options(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) vm_options[i].optionString = texts[i].data();
+  JavaVMInitArgs args{};
+  args.version = JNI_VERSION_1_8;
+  args.nOptions = static_cast<jint>(vm_options.size());
+  args.options = vm_options.data();
+  args.ignoreUnrecognized = JNI_FALSE;
+
+  JavaVM* vm = nullptr;
+  JNIEnv* env = nullptr;
+  const jint result = create(&vm, reinterpret_cast<void**>(&env), &args);
+  if (result != JNI_OK)
+    throw JavaStartError("the Java virtual machine did not start (JNI error " +
+                         std::to_string(result) + ")");
+  running = new JavaVm(vm);  // lives until the process ends, as the machine does
+  return *running;
+}
+
+JavaVm* JavaVm::Running() {
+  return running;
+}
+
+JNIEnv* JavaVm::Env() {
+  JNIEnv* env = nullptr;
+  const jint state = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
+  if (state == JNI_OK) return env;
+  if (state == JNI_EDETACHED &&
+      vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK)
+    return env;
+  throw std::runtime_error("this thread cannot reach the Java virtual machine");
+}
+
+LocalFrame::LocalFrame(JNIEnv* env, int capacity) : env_(env) {
+  if (env_->PushLocalFrame(capacity) != 0) {
+    env_->ExceptionClear();
+    throw std::runtime_error("the Java virtual machine is out of memory for local references");
+  }
+}
+
+LocalFrame::~LocalFrame() {
+  env_->PopLocalFrame(nullptr);
+}
+
+jstring NewJavaString(JNIEnv* env, const std::string& utf8) {
+  const std::vector<std::uint8_t> utf16 = core::Utf8ToUtf16Le(utf8);
+  std::vector<jchar> chars(utf16.size() / 2);
+  std::memcpy(chars.data(), utf16.data(), chars.size() * sizeof(jchar));
+  jstring text = env->NewString(chars.data(), static_cast<jsize>(chars.size()));
+  if (!text) throw std::runtime_error("a Java string could not be made: " + TakeException(env));
+  return text;
+}
+
+std::string ToUtf8(JNIEnv* env, jstring text) {
+  if (!text) return {};
+  const jsize length = env->GetStringLength(text);
+  std::vector<jchar> chars(length);
+  env->GetStringRegion(text, 0, length, chars.data());
+  return core::Utf16LeToUtf8(
+      std::span(reinterpret_cast<const std::uint8_t*>(chars.data()), chars.size() * sizeof(jchar)));
+}
+
+std::string TakeException(JNIEnv* env) {
+  jthrowable thrown = env->ExceptionOccurred();
+  if (!thrown) return "no exception";
+  env->ExceptionClear();
+  LocalFrame frame(env, 4);
+  jclass throwable = env->FindClass("java/lang/Throwable");
+  jmethodID to_string =
+      throwable ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
+  jobject text = to_string ? env->CallObjectMethod(thrown, to_string) : nullptr;
+  if (env->ExceptionCheck() || !text) {
+    env->ExceptionClear();
+    return "an exception that cannot describe itself";
+  }
+  return ToUtf8(env, static_cast<jstring>(text));
+}
+
+}  // namespace platform
