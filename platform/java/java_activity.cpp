@@ -17,7 +17,7 @@ void JNICALL SendShellMessage(JNIEnv* env, jclass, jstring object, jstring metho
   }
 }
 
-std::string TypeCode(const HostValue& value) {
+const char* TypeCode(const HostValue& value) {
   struct {
     const char* operator()(const std::string&) { return "Ljava/lang/String;"; }
     const char* operator()(bool) { return "Z"; }
@@ -70,54 +70,69 @@ JavaActivity::~JavaActivity() {
   vm_.Env()->DeleteGlobalRef(activity_);
 }
 
-std::string JavaActivity::Signature(const std::vector<HostValue>& args, HostResult result) {
-  std::string signature = "(";
-  for (const HostValue& arg : args) signature += TypeCode(arg);
-  signature += ")";
+jmethodID JavaActivity::FindMethod(JNIEnv* env, const std::string& method,
+                                   const std::string& signature) {
+  for (const FoundMethod& found : methods_)
+    if (found.method == method && found.signature == signature) return found.id;
+  LocalFrame frame(env, 2);
+  jmethodID id =
+      env->GetMethodID(env->GetObjectClass(activity_), method.c_str(), signature.c_str());
+  if (id) methods_.push_back({method, signature, id});
+  return id;
+}
+
+void JavaActivity::Signature(const std::vector<HostValue>& args, HostResult result,
+                             std::string& out) {
+  out = "(";
+  for (const HostValue& arg : args) out += TypeCode(arg);
+  out += ")";
   switch (result) {
     case HostResult::Void:
-      return signature + "V";
+      out += "V";
+      break;
     case HostResult::Boolean:
-      return signature + "Z";
+      out += "Z";
+      break;
     case HostResult::Int:
-      return signature + "I";
+      out += "I";
+      break;
     case HostResult::String:
-      return signature + "Ljava/lang/String;";
+      out += "Ljava/lang/String;";
+      break;
   }
-  return signature;
 }
 
 HostAnswer JavaActivity::Call(const std::string& method, const std::vector<HostValue>& args,
                               HostResult result) {
+  if (args.size() > kMaxArgs)
+    throw HostCallError("the host method " + method + " is called with too many arguments");
   JNIEnv* env = vm_.Env();
   LocalFrame frame(env, static_cast<int>(args.size()) + 8);
-  const std::string signature = Signature(args, result);
+  thread_local std::string signature;  // made anew for every call, in place
+  Signature(args, result, signature);
   auto failure = [&](const char* what) {
     return HostCallError("the host method " + method + signature + " " + what + ": " +
                          TakeException(env));
   };
-  jobject activity = env->NewLocalRef(activity_);
-  if (!activity) throw HostCallError("the host activity is gone; " + method + " is not called");
-  jclass cls = env->GetObjectClass(activity);
-  jmethodID id = env->GetMethodID(cls, method.c_str(), signature.c_str());
+  jobject activity = activity_;
+  jmethodID id = FindMethod(env, method, signature);
   if (!id) throw failure("is missing or has another signature");
-  std::vector<jvalue> values;
-  values.reserve(args.size());
-  for (const HostValue& arg : args) values.push_back(ToJava(env, arg));
+  jvalue values[kMaxArgs];
+  for (size_t i = 0; i < args.size(); ++i) values[i] = ToJava(env, args[i]);
 
   HostAnswer answer;
   switch (result) {
     case HostResult::Void:
-      env->CallVoidMethodA(activity, id, values.data());
+      env->CallVoidMethodA(activity, id, values);
       break;
     case HostResult::Boolean:
-      answer = env->CallBooleanMethodA(activity, id, values.data()) == JNI_TRUE;
+      answer = env->CallBooleanMethodA(activity, id, values) == JNI_TRUE;
       break;
     case HostResult::Int:
-      answer = static_cast<std::int32_t>(env->CallIntMethodA(activity, id, values.data()));
+      answer = static_cast<std::int32_t>(env->CallIntMethodA(activity, id, values));
       break;
     case HostResult::String: {
-      auto text = static_cast<jstring>(env->CallObjectMethodA(activity, id, values.data()));
+      auto text = static_cast<jstring>(env->CallObjectMethodA(activity, id, values));
       if (!env->ExceptionCheck())
         answer = text ? std::optional<std::string>(ToUtf8(env, text)) : std::nullopt;
       break;

@@ -29,12 +29,26 @@ class JavaActivity : public HostActivity {
   HostAnswer Call(const std::string& method, const std::vector<HostValue>& args,
                   HostResult result) override;
 
-  // The JNI signature of a call: "(Ljava/lang/String;Z)V".
-  static std::string Signature(const std::vector<HostValue>& args, HostResult result);
+  // The JNI signature of a call: "(Ljava/lang/String;Z)V", written over `out`.
+  static void Signature(const std::vector<HostValue>& args, HostResult result, std::string& out);
+
+  // Host methods take at most this many arguments.
+  static constexpr size_t kMaxArgs = 8;
 
  private:
+  // The method of `method` and `signature` on the activity's class, found by name the first time
+  // and then kept (the activity object, and so its class, stays the same); nullptr (with an
+  // exception pending) when there is none.
+  jmethodID FindMethod(JNIEnv* env, const std::string& method, const std::string& signature);
+
+  struct FoundMethod {
+    std::string method;
+    std::string signature;
+    jmethodID id;
+  };
   JavaVm& vm_;
-  jobject activity_ = nullptr;  // global reference: the current activity
+  jobject activity_ = nullptr;        // global reference: the current activity
+  std::vector<FoundMethod> methods_;  // a few dozen at most: searched in order
 };
 
 // Starts the virtual machine for "CLASSPATH:CLASS" and installs an instance of CLASS as the

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -53,7 +54,9 @@ JavaVm* JavaVm::Running() {
 }
 
 JNIEnv* JavaVm::Env() {
-  JNIEnv* env = nullptr;
+  thread_local JNIEnv* attached = nullptr;  // an environment belongs to its thread
+  if (attached) return attached;
+  JNIEnv*& env = attached;
   const jint state = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
   if (state == JNI_OK) return env;
   if (state == JNI_EDETACHED &&
@@ -74,6 +77,16 @@ LocalFrame::~LocalFrame() {
 }
 
 jstring NewJavaString(JNIEnv* env, const std::string& utf8) {
+  // ASCII, the usual case, widens as it is; anything else goes through the full conversion.
+  constexpr size_t kShort = 256;
+  if (utf8.size() <= kShort &&
+      std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+    jchar chars[kShort];
+    std::copy(utf8.begin(), utf8.end(), chars);
+    jstring text = env->NewString(chars, static_cast<jsize>(utf8.size()));
+    if (!text) throw std::runtime_error("a Java string could not be made: " + TakeException(env));
+    return text;
+  }
   const std::vector<std::uint8_t> utf16 = core::Utf8ToUtf16Le(utf8);
   std::vector<jchar> chars(utf16.size() / 2);
   std::memcpy(chars.data(), utf16.data(), chars.size() * sizeof(jchar));
@@ -85,10 +98,15 @@ jstring NewJavaString(JNIEnv* env, const std::string& utf8) {
 std::string ToUtf8(JNIEnv* env, jstring text) {
   if (!text) return {};
   const jsize length = env->GetStringLength(text);
-  std::vector<jchar> chars(length);
-  env->GetStringRegion(text, 0, length, chars.data());
-  return core::Utf16LeToUtf8(
-      std::span(reinterpret_cast<const std::uint8_t*>(chars.data()), chars.size() * sizeof(jchar)));
+  constexpr jsize kShort = 256;
+  jchar short_chars[kShort];
+  std::vector<jchar> long_chars(length > kShort ? length : 0);
+  jchar* chars = length > kShort ? long_chars.data() : short_chars;
+  env->GetStringRegion(text, 0, length, chars);
+  if (std::all_of(chars, chars + length, [](jchar c) { return c < 0x80; }))
+    return std::string(chars, chars + length);
+  return core::Utf16LeToUtf8(std::span(reinterpret_cast<const std::uint8_t*>(chars),
+                                       static_cast<size_t>(length) * sizeof(jchar)));
 }
 
 std::string TakeException(JNIEnv* env) {
