@@ -2,12 +2,15 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/physics/geometry.h"
 
 namespace engine {
+
+class TextureAsset;
 
 // A rectangle on the screen in parts of the screen's width and height, from the bottom-left.
 struct ViewportRect {
@@ -35,6 +38,9 @@ class Camera : public Copyable<Camera, Behaviour> {
   int culling_mask = ~0;  // the layers the camera sees, one bit per layer
   ClearFlags clear_flags = ClearFlags::SolidColor;
   glm::vec4 background_color{0.19f, 0.30f, 0.47f, 1.0f};
+  // Where the camera draws: a render texture (its viewport is then a part of that texture), or
+  // the screen when empty.
+  std::shared_ptr<TextureAsset> target_texture;
 
   // The viewport in screen pixels (the device's screen size).
   ViewportRect pixel_rect() const;

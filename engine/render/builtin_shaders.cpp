@@ -61,6 +61,7 @@ std::map<std::string, std::shared_ptr<Shader>>& Shaders() {
     add("Unlit/Transparent", kTextureFragment, BlendMode::Alpha, kTransparentQueue);
     add("Sprites/Default", kTextureFragment, BlendMode::Alpha, kTransparentQueue);
     add("UI/Default", kTextureFragment, BlendMode::Alpha, kTransparentQueue);
+    add("Hidden/BlitCopy", kTextureFragment, BlendMode::Off, kTransparentQueue);
     return builtin;
   }();
   return shaders;

@@ -7,6 +7,7 @@
 #include "engine/bundle/texture_asset.h"
 #include "engine/log.h"
 #include "engine/render/material.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_compiler.h"
 
@@ -78,7 +79,7 @@ GlDevice::~GlDevice() {
   resources_.clear();
   for (auto& [key, program] : programs_) glDeleteProgram(program->id);
   if (error_program_) glDeleteProgram(error_program_->id);
-  for (auto& [key, texture] : textures_) glDeleteTextures(1, &texture.id);
+  for (auto& [key, texture] : textures_) Release(texture);
   glDeleteBuffers(1, &vertex_buffer_);
   glDeleteBuffers(1, &index_buffer_);
   glDeleteVertexArrays(1, &vertex_array_);
@@ -109,6 +110,17 @@ GlDevice::Program& GlDevice::ProgramFor(const Shader& shader, size_t pass_index)
 void GlDevice::Upload(GpuTexture& gpu, const TextureAsset& texture) {
   if (!gpu.id) glGenTextures(1, &gpu.id);
   glBindTexture(GL_TEXTURE_2D, gpu.id);
+  if (dynamic_cast<const RenderTexture*>(&texture)) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = texture.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gpu.version = texture.version();
+    return;
+  }
   const TextureAsset* source = &texture;
   std::shared_ptr<TextureAsset> stand_in;
   if (texture.width() > max_texture_size_ || texture.height() > max_texture_size_) {
@@ -152,17 +164,43 @@ unsigned GlDevice::TextureFor(const TextureAsset& texture) {
   const auto owner = texture.weak_from_this();
   const bool same_owner =
       !gpu.owner.owner_before(owner) && !owner.owner_before(gpu.owner) && !gpu.owner.expired();
-  if (!same_owner || gpu.version != texture.version()) {
-    gpu.owner = owner;
-    Upload(gpu, texture);
+  if (!same_owner) {
+    // A new texture at the address of one that is gone.
+    Release(gpu);
+    gpu = GpuTexture{owner};
   }
+  if (gpu.version != texture.version()) Upload(gpu, texture);
   return gpu.id;
 }
 
+void GlDevice::BindRenderTexture(const RenderTexture& texture) {
+  const unsigned color = TextureFor(texture);
+  GpuTexture& gpu = textures_[&texture];
+  if (!gpu.framebuffer) {
+    glGenFramebuffers(1, &gpu.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glGenRenderbuffers(1, &gpu.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, texture.width(), texture.height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              gpu.depth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
+}
+
+void GlDevice::Release(const GpuTexture& gpu) {
+  glDeleteTextures(1, &gpu.id);
+  if (gpu.framebuffer) {
+    glDeleteFramebuffers(1, &gpu.framebuffer);
+    glDeleteRenderbuffers(1, &gpu.depth);
+  }
+}
+
 void GlDevice::CollectReleasedTextures() {
-  std::erase_if(textures_, [](auto& entry) {
+  std::erase_if(textures_, [this](auto& entry) {
     if (!entry.second.owner.expired()) return false;
-    glDeleteTextures(1, &entry.second.id);
+    Release(entry.second);
     return true;
   });
 }
@@ -175,7 +213,20 @@ void GlDevice::BindPass(Program& program, const ShaderPass& pass, const Material
   glUniformMatrix4fv(program.Uniform("u_view_projection"), 1, GL_FALSE,
                      glm::value_ptr(view_projection));
   glUniformMatrix4fv(program.Uniform("u_model"), 1, GL_FALSE, glm::value_ptr(model));
+  // The main texture is there even when the material does not name it: a sprite's or an
+  // effect's source, or white.
   int unit = 0;
+  if (!material.GetTexture(Material::kMainTexture)) {
+    const int st = program.Uniform(std::string(Material::kMainTexture) + "_ST");
+    if (st >= 0) glUniform4f(st, 1, 1, 0, 0);
+    const int location = program.Uniform(Material::kMainTexture);
+    if (location >= 0) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glBindTexture(GL_TEXTURE_2D,
+                    TextureFor(main_texture ? *main_texture : *Material::WhiteTexture()));
+      glUniform1i(location, unit++);
+    }
+  }
   for (const auto& [name, value] : material.values()) {
     const int location = program.Uniform(name);
     if (const float* number = std::get_if<float>(&value)) {
@@ -196,7 +247,7 @@ void GlDevice::BindPass(Program& program, const ShaderPass& pass, const Material
   glActiveTexture(GL_TEXTURE0);
 }
 
-void GlDevice::Draw(const DrawList& list, const glm::mat4& view_projection) {
+void GlDevice::DrawPass(const DrawList& list, const glm::mat4& view_projection, int only_pass) {
   CollectReleasedTextures();
   const auto& items = list.items();
   if (items.empty()) return;
@@ -231,6 +282,7 @@ void GlDevice::Draw(const DrawList& list, const glm::mat4& view_projection) {
       count += items[end++].quad_count;
     const Shader& shader = *first.material->shader();
     for (size_t p = 0; p < shader.passes().size(); ++p) {
+      if (only_pass >= 0 && p != static_cast<size_t>(only_pass)) continue;
       Program& program = ProgramFor(shader, p);
       BindPass(program, shader.passes()[p], *first.material, first.texture, view_projection,
                first.model);

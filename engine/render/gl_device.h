@@ -15,6 +15,7 @@ namespace engine {
 
 class Material;
 class Shader;
+class RenderTexture;
 class TextureAsset;
 struct ShaderPass;
 
@@ -31,10 +32,17 @@ class GlDevice {
 
   // Draws the list's items in their present order; consecutive quad items with the same
   // material, texture and model matrix go out as one draw call.
-  void Draw(const DrawList& list, const glm::mat4& view_projection);
+  void Draw(const DrawList& list, const glm::mat4& view_projection) {
+    DrawPass(list, view_projection, -1);
+  }
+  // The same with only pass `pass` of each material (-1: every pass, in order).
+  void DrawPass(const DrawList& list, const glm::mat4& view_projection, int pass);
 
-  // The GL texture for an asset (uploaded or refreshed as needed).
+  // The GL texture for an asset (uploaded or refreshed as needed; a render texture gets its
+  // storage once).
   unsigned TextureFor(const TextureAsset& texture);
+  // Binds a render texture's framebuffer (made on first use, with a depth buffer).
+  void BindRenderTexture(const RenderTexture& texture);
 
   // Draw calls issued since the last ResetStats.
   int draw_calls() const { return draw_calls_; }
@@ -60,6 +68,8 @@ class GlDevice {
     std::weak_ptr<const Object> owner;
     unsigned id = 0;
     int version = -1;
+    unsigned framebuffer = 0;
+    unsigned depth = 0;
   };
 
   Program& ProgramFor(const Shader& shader, size_t pass_index);
@@ -69,6 +79,7 @@ class GlDevice {
                 const glm::mat4& model);
   void Upload(GpuTexture& gpu, const TextureAsset& texture);
   void CollectReleasedTextures();
+  void Release(const GpuTexture& gpu);
 
   std::map<std::pair<const Shader*, size_t>, std::unique_ptr<Program>> programs_;
   std::unique_ptr<Program> error_program_;

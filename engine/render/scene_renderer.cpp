@@ -8,6 +8,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/camera.h"
+#include "engine/render/image_effect.h"
+#include "engine/render/render_texture.h"
+#include "engine/scene_object.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -79,16 +82,43 @@ void SceneRenderer::RenderFrame() {
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
   canvases_.DrawOverlays(device_, width, height);
+  RenderTexturePool::Get().EndFrame();
   draw_calls_ = device_.draw_calls();
 }
 
-void SceneRenderer::RenderCamera(Camera& camera, int width, int height) {
+void SceneRenderer::RenderCamera(Camera& camera, int screen_width, int screen_height) {
+  auto* target = dynamic_cast<RenderTexture*>(camera.target_texture.get());
+  const int width = target ? target->width() : screen_width;
+  const int height = target ? target->height() : screen_height;
   const PixelBox box = ViewportPixels(camera.viewport, width, height);
   const PixelBox visible = OnScreen(box, width, height);
   if (visible.width <= 0 || visible.height <= 0) return;
-  glViewport(box.x, box.y, box.width, box.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(visible.x, visible.y, visible.width, visible.height);
+  auto bind_target = [&] {
+    if (target)
+      device_.BindRenderTexture(*target);
+    else
+      surface_.BindScreen();
+    glViewport(box.x, box.y, box.width, box.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(visible.x, visible.y, visible.width, visible.height);
+  };
+  std::vector<ImageEffect*> effects;
+  for (ImageEffect* effect : camera.scene_object()->GetComponents<ImageEffect>())
+    if (effect->enabled) effects.push_back(effect);
+  // With image effects the camera draws into a picture of its viewport's size first.
+  auto& pool = RenderTexturePool::Get();
+  std::shared_ptr<RenderTexture> picture;
+  auto bind_whole = [&](const RenderTexture& texture) {
+    device_.BindRenderTexture(texture);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, texture.width(), texture.height());
+  };
+  if (effects.empty()) {
+    bind_target();
+  } else {
+    picture = pool.Take(box.width, box.height);
+    bind_whole(*picture);
+  }
   glDepthMask(GL_TRUE);
   if (camera.clear_flags == ClearFlags::SolidColor) {
     const glm::vec4& c = camera.background_color;
@@ -104,6 +134,20 @@ void SceneRenderer::RenderCamera(Camera& camera, int width, int height) {
   list_.Sort();
   device_.Draw(list_, view.view_projection);
   canvases_.DrawForCamera(device_, camera, view.view_projection, box.width, box.height);
+  if (effects.empty()) return;
+  ImageEffectContext context(device_, [&](const RenderTexture* destination) {
+    if (destination)
+      bind_whole(*destination);
+    else
+      bind_target();
+  });
+  for (size_t i = 0; i < effects.size(); ++i) {
+    const bool last = i + 1 == effects.size();
+    std::shared_ptr<RenderTexture> result = last ? nullptr : pool.Take(box.width, box.height);
+    effects[i]->OnRenderImage(context, *picture, result.get());
+    pool.Release(picture);
+    picture = std::move(result);
+  }
 }
 
 }  // namespace engine

@@ -33,7 +33,7 @@ class SceneRenderer {
   static ViewInfo CameraView(const Camera& camera, int width, int height);
 
  private:
-  void RenderCamera(Camera& camera, int width, int height);
+  void RenderCamera(Camera& camera, int screen_width, int screen_height);
 
   RenderSurface& surface_;
   GlDevice device_;
