@@ -59,6 +59,15 @@ class Overload {
   // the overload loop and the virtual call. Its upvalues: the overload, then its FunctionInfo.
   virtual LuaCFunction LoneEntry() const = 0;
 
+  // The first argument slot that does not fit this overload's parameters (read the converting
+  // way) and the type expected there, for the error text; slot 0 when every argument fits or
+  // the overload checks its arguments itself. Only called on the error path.
+  struct Mismatch {
+    int slot = 0;
+    std::string expected;
+  };
+  virtual Mismatch FirstMismatch(lua_State* L, int first, int count) const { return {}; }
+
   int min_args = 0;
   int max_args = 0;
   SignatureDoc doc;

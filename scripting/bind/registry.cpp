@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "scripting/bind/area.h"
 
@@ -28,16 +30,80 @@ int RaiseError(lua_State* L, const std::string& message) {
   return lua_error(L);
 }
 
+namespace {
+
+// The type of the value in slot i as the error text names it: a bound class by its Lua name,
+// "no value" past the last argument, as Lua's own library writes it.
+std::string GotTypeOf(lua_State* L, int i) {
+  if (i > lua_gettop(L)) return "no value";
+  if (Handle* h = ToHandle(L, i); h && h->cls) return h->cls->lua_name();
+  return luaL_typename(L, i);
+}
+
+std::string Arguments(int n) {
+  return std::to_string(n) + (n == 1 ? " argument" : " arguments");
+}
+
+// Which argument failed and why, as " (argument #2: integer expected, got nil)": the first
+// argument that fails the first overload taking this many arguments (or, with too few for any,
+// the overload needing the fewest), or the count when no overload takes that many. Arguments
+// are numbered as the script wrote them: after the instance in obj:Method(...) calls.
+std::string NoFitDetail(lua_State* L, const FunctionInfo& function) {
+  const int count = lua_gettop(L);
+  lua_Debug call{};
+  const bool method_call = function.kind == FunctionKind::Method && lua_getstack(L, 0, &call) &&
+                           lua_getinfo(L, "n", &call) && call.namewhat &&
+                           std::string_view(call.namewhat) == "method";
+  const int hidden = method_call ? 1 : 0;
+  const Overload* chosen = nullptr;
+  int fewest = std::numeric_limits<int>::max();
+  int most = 0;
+  for (const auto& overload : function.overloads) {
+    if (count >= overload->min_args && count <= overload->max_args) {
+      chosen = overload.get();
+      break;
+    }
+    fewest = std::min(fewest, overload->min_args);
+    most = std::max(most, overload->max_args);
+  }
+  if (!chosen) {
+    if (count > most)
+      return " (at most " + Arguments(most - hidden) + " expected, got " +
+             std::to_string(count - hidden) + ")";
+    for (const auto& overload : function.overloads)
+      if (!chosen && overload->min_args == fewest) chosen = overload.get();
+  }
+  if (!chosen) return "";
+  const Overload::Mismatch mismatch = chosen->FirstMismatch(L, 1, count);
+  if (mismatch.slot == 0) return "";
+  const std::string which = mismatch.slot == hidden
+                                ? std::string("self")
+                                : "argument #" + std::to_string(mismatch.slot - hidden);
+  return " (" + which + ": " + mismatch.expected + " expected, got " + GotTypeOf(L, mismatch.slot) +
+         ")";
+}
+
+}  // namespace
+
 int RaiseNoFit(lua_State* L, const FunctionInfo& function) {
   if (function.kind == FunctionKind::Method && lua_gettop(L) >= 1) {
     Handle* self = ToHandle(L, 1);
     if (self && !HandleAlive(self)) return RaiseNilIndex(L, function.name.c_str());
   }
-  return luaL_error(L,
-                    function.kind == FunctionKind::Constructor
-                        ? "invalid arguments to ctor method: %s"
-                        : "invalid arguments to method: %s",
-                    function.qualified.c_str());
+  // The text is made in the pending-error slot, so no C++ object is alive when Lua unwinds.
+  PendingError() =
+      std::string(function.kind == FunctionKind::Constructor ? "invalid arguments to ctor method: "
+                                                             : "invalid arguments to method: ") +
+      function.qualified;
+  try {
+    PendingError() += NoFitDetail(L, function);
+  } catch (const std::exception&) {
+    // The detail is a courtesy; the fixed beginning of the text is what counts.
+  }
+  luaL_where(L, 1);
+  lua_pushlstring(L, PendingError().data(), PendingError().size());
+  lua_concat(L, 2);
+  return lua_error(L);
 }
 }  // namespace detail
 

@@ -186,7 +186,35 @@ class FunctionOverload final : public Overload {
   }
   LuaCFunction LoneEntry() const override { return &CallLone<FunctionOverload>; }
 
+  Mismatch FirstMismatch(lua_State* L, int first, int count) const override {
+    if constexpr (!std::is_void_v<Self>) {
+      if (!HandleTarget(L, first, ClassSlot<Self>::info)) return {first, ClassName<Self>()};
+      return MismatchOf(L, first + 1, count - 1, std::index_sequence_for<A...>{});
+    } else {
+      return MismatchOf(L, first, count, std::index_sequence_for<A...>{});
+    }
+  }
+
  private:
+  template <size_t... I>
+  Mismatch MismatchOf([[maybe_unused]] lua_State* L, int base, int count,
+                      std::index_sequence<I...>) const {
+    Mismatch found;
+    (void)((ReadsAs<A>(L, base + static_cast<int>(I), static_cast<int>(I) < count) ||
+            (found = {base + static_cast<int>(I), doc.params[I].type()}, false)) &&
+           ...);
+    return found;
+  }
+  // Whether slot i reads as an A the way a call reads it; a read that throws did fit.
+  template <class P>
+  static bool ReadsAs(lua_State* L, int i, bool present) {
+    try {
+      ArgSlot<P> slot;
+      return slot.Take(L, i, present);
+    } catch (const std::exception&) {
+      return true;
+    }
+  }
   static const char* DefaultName(int k) {
     static const char* names[] = {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10"};
     return k < 10 ? names[k] : "a";

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "scripting/bind/registry.h"
 #include "scripting/bind/state.h"
 
 namespace scripting::bind {
@@ -61,17 +62,14 @@ int CollectNativeFunction(lua_State* L) {
 
 int CallNativeFunction(lua_State* L) {
   auto* box = static_cast<NativeFunctionBox*>(lua_touserdata(L, lua_upvalueindex(1)));
-  core::ScriptValues args;
-  for (int i = 1; i <= lua_gettop(L); ++i) args.push_back(ToScriptValue(L, i));
-  std::string error;
-  try {
+  // Reading the arguments makes texts, references and copies of values, which may throw as the
+  // call may: both run inside the guard.
+  return detail::Guarded(L, [&] {
+    core::ScriptValues args;
+    for (int i = 1; i <= lua_gettop(L); ++i) args.push_back(ToScriptValue(L, i));
     box->function->Call(args);
     return 0;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  lua_pushlstring(L, error.data(), error.size());
-  return lua_error(L);
+  });
 }
 
 }  // namespace

@@ -452,8 +452,11 @@ class ArgSlot {
   static constexpr bool kTries = requires(Held & h) { S::TryGet(nullptr, 0, h); };
 
  public:
-  // Whether reading makes no value that owns memory (numbers, booleans, bound instances).
-  static constexpr bool kPlain = std::is_trivially_destructible_v<Held>;
+  // Whether reading cannot throw: numbers, booleans and bound instances (by pointer). Any other
+  // read may allocate or refuse its value (a text too long for a fixed buffer), even when the
+  // value it makes owns no memory.
+  static constexpr bool kPlain =
+      std::is_arithmetic_v<Held> || std::is_enum_v<Held> || std::is_pointer_v<Held>;
 
   // Reads slot i; `present` is false past the last argument, where only optional parameters fit.
   bool Take(lua_State* L, int i, bool present) {

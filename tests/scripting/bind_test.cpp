@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "core/loom.h"
@@ -9,6 +11,58 @@
 #include "scripting/bind/area.h"
 #include "scripting/bind/ref.h"
 #include "tests/scripting/lua_fixture.h"
+
+namespace {
+
+// A name in a fixed buffer, as protocol structures hold texts: a longer text is refused when
+// the argument is read.
+struct ShortName {
+  char text[8] = {};
+};
+
+// A value whose copies can be refused, as a copy that cannot get its memory would be.
+struct Fragile {
+  Fragile() = default;
+  Fragile(const Fragile&) {
+    if (refuse_copies) throw std::runtime_error("the copy was refused");
+  }
+  Fragile& operator=(const Fragile&) = default;
+  static inline bool refuse_copies = false;
+};
+
+// Refuses Fragile's copies while it lives.
+struct RefusedCopies {
+  RefusedCopies() { Fragile::refuse_copies = true; }
+  ~RefusedCopies() { Fragile::refuse_copies = false; }
+};
+
+// A shell function handed to Lua that counts its calls.
+struct CountedFunction : core::ScriptFunction {
+  void Call(const core::ScriptValues&) override { ++calls; }
+  int calls = 0;
+};
+
+}  // namespace
+
+namespace scripting::bind {
+template <>
+struct IsValueType<Fragile> : std::true_type {};
+
+template <>
+struct Stack<ShortName> {
+  static bool Fits(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
+  static ShortName Get(lua_State* L, int i) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, i, &length);
+    if (length >= sizeof(ShortName::text))
+      throw std::length_error("a name of " + std::to_string(length) + " bytes does not fit");
+    ShortName name;
+    std::memcpy(name.text, text, length);
+    return name;
+  }
+  static std::string Name() { return "string"; }
+};
+}  // namespace scripting::bind
 
 namespace {
 
@@ -67,7 +121,10 @@ Registry& TestRegistry() {
         .Property("value", &Counter::value)
         .Field("label", &Counter::label)
         .StaticField("total", &Counter::total)
-        .Constant("LIMIT", 99);
+        .Constant("LIMIT", 99)
+        .Static("Named", [](ShortName name) { return std::string(name.text); }, {"name"})
+        .Static("Keep", [](Fragile) {}, {"value"});
+    r->Value<Fragile>("Fragile").Constructor<>();
     r->Class<Probe, engine::Behaviour>("Probe")
         .Method("Hit", &Probe::Hit)
         .Property("hits", &Probe::hits)
@@ -124,20 +181,70 @@ struct ErrorCase {
   const char* message;
 };
 
-TEST_F(BindTest, ArgumentsThatFitNoOverloadRaiseTheFixedTexts) {
+// The text begins as it always has; the part in parentheses names the argument and why.
+TEST_F(BindTest, ArgumentsThatFitNoOverloadRaiseTheFixedTextsNamingTheArgument) {
   const ErrorCase cases[] = {
-      {"Counter.New(1):Add(true)", "invalid arguments to method: Counter.Add"},
-      {"Counter.New(1):Add(1, 2, 3)", "invalid arguments to method: Counter.Add"},
-      {"Counter.New(1).Add(1)", "invalid arguments to method: Counter.Add"},
-      {"Counter.New(1):Scaled('x')", "invalid arguments to method: Counter.Scaled"},
-      {"Counter.New(1):Scaled('3x')", "invalid arguments to method: Counter.Scaled"},
-      {"Counter.New('x')", "invalid arguments to ctor method: Counter.New"},
-      {"Counter.New(1, 2)", "invalid arguments to ctor method: Counter.New"},
-      {"Engine.Vector3.New('a', 'b', 'c')", "invalid arguments to ctor method: Engine.Vector3.New"},
-      {"Engine.ByteArray.New('x')", "invalid arguments to ctor method: Engine.ByteArray.New"},
-      {"Util.MD5(12)", "invalid arguments to method: Util.MD5"},
+      {"Counter.New(1):Add(true)",
+       "invalid arguments to method: Counter.Add (argument #1: integer expected, got boolean)"},
+      {"Counter.New(1):Add(1, nil)",
+       "invalid arguments to method: Counter.Add (argument #2: integer expected, got nil)"},
+      {"Counter.New(1):Add()",
+       "invalid arguments to method: Counter.Add (argument #1: integer expected, got no value)"},
+      {"Counter.New(1):Add(1, 2, 3)",
+       "invalid arguments to method: Counter.Add (at most 2 arguments expected, got 3)"},
+      {"Counter.New(1).Add(1)",
+       "invalid arguments to method: Counter.Add (argument #1: Counter expected, got number)"},
+      {"Counter.Add(1, 1)",
+       "invalid arguments to method: Counter.Add (argument #1: Counter expected, got number)"},
+      {"Counter.New(1):Scaled('x')",
+       "invalid arguments to method: Counter.Scaled (argument #1: integer|nil expected, got "
+       "string)"},
+      {"Counter.New(1):Scaled('3x')",
+       "invalid arguments to method: Counter.Scaled (argument #1: integer|nil expected, got "
+       "string)"},
+      {"Counter.New('x')",
+       "invalid arguments to ctor method: Counter.New (argument #1: integer expected, got string)"},
+      {"Counter.New(1, 2)",
+       "invalid arguments to ctor method: Counter.New (at most 1 argument expected, got 2)"},
+      {"Engine.Vector3.New('a', 'b', 'c')",
+       "invalid arguments to ctor method: Engine.Vector3.New (argument #1: number expected, got "
+       "string)"},
+      {"Engine.ByteArray.New('x')",
+       "invalid arguments to ctor method: Engine.ByteArray.New (argument #1: integer expected, "
+       "got string)"},
+      {"Util.MD5(12)",
+       "invalid arguments to method: Util.MD5 (argument #1: string expected, got number)"},
+      {"Probe.HitsOf(Counter.New(1))",
+       "invalid arguments to method: Probe.HitsOf (argument #1: Probe|nil expected, got "
+       "Counter)"},
   };
   for (const ErrorCase& c : cases) EXPECT_THAT(ErrorOf(c.code), HasSubstr(c.message)) << c.code;
+  EXPECT_THAT(ErrorOf("Counter.New(1):Add(true)"),
+              testing::MatchesRegex(".*:1: invalid arguments to method: Counter\\.Add \\(.*"))
+      << "the text still begins where the call is";
+}
+
+// Reading an argument may throw (a text that does not fit, a copy that cannot be made): that is
+// a Lua error with the text, the function is not called, and the state goes on.
+TEST_F(BindTest, ArgumentReadsThatThrowBecomeLuaErrorsAndTheStateStaysUsable) {
+  auto native = std::make_shared<CountedFunction>();
+  scripting::bind::PushFunction(L(), native);
+  lua_setglobal(L(), "native");
+  Run("fragile = Fragile.New()");
+  RefusedCopies refused;
+  const ErrorCase cases[] = {
+      {"Counter.Named('a name too long')", "a name of 15 bytes does not fit"},
+      {"Counter.Keep(fragile)", "the copy was refused"},
+      {"native('text', fragile)", "the copy was refused"},
+  };
+  for (const ErrorCase& c : cases) {
+    EXPECT_THAT(ErrorOf(c.code), HasSubstr(c.message)) << c.code;
+    EXPECT_EQ(Eval<int>("Counter.New(2):Add(1)"), 3) << "after " << c.code;
+  }
+  EXPECT_EQ(native->calls, 0);
+  EXPECT_EQ(Eval<std::string>("Counter.Named('short')"), "short");
+  Run("native('text', 1)");
+  EXPECT_EQ(native->calls, 1);
 }
 
 TEST_F(BindTest, PropertiesReadWriteAndRefuseWhatTheyMust) {
