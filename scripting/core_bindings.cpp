@@ -1,5 +1,7 @@
 // The application core's script-visible classes: Util, AppConst, GameManager, Base, Manager,
-// View.
+// View. They are bound here rather than in core/ because the core sits below the binding
+// mechanism (it knows only the engine layer); the engine's classes are bound here for the same
+// reason (engine_bindings.cpp).
 #include "core/app_const.h"
 #include "core/base.h"
 #include "core/game_manager.h"

@@ -121,9 +121,7 @@ void BindVectorOps(ClassBuilder<T>& b) {
               {"a", "b", "t"});
 }
 
-}  // namespace
-
-HALLSHELL_BINDINGS(scripting_engine) {
+void BindObject(Registry& registry) {
   registry.Class<engine::Object>("Object", kEngine)
       .Property(
           "name", [](const engine::Object& o) { return o.name(); },
@@ -138,7 +136,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
               [](core::ScriptValue v) { return std::holds_alternative<std::monostate>(v); },
               {"obj"})
       .Doc("Base of every engine object; a destroyed object reads as null (Engine.Object.IsNull).");
+}
 
+void BindSceneObject(Registry& registry) {
   registry.Class<SceneObject, engine::Object>("SceneObject", kEngine)
       .Factory(
           [](std::optional<std::string> name) {
@@ -183,16 +183,22 @@ HALLSHELL_BINDINGS(scripting_engine) {
            FunctionKind::Method)
       .Raw("AddComponent", AddComponent, ComponentDoc(&Stack<Component*>::Name),
            FunctionKind::Method);
+}
 
+void BindComponent(Registry& registry) {
   registry.Class<Component, engine::Object>("Component", kEngine)
       .Property("sceneObject", &Component::scene_object)
       .Property("transform", [](Component& c) { return &c.transform(); });
+}
 
+void BindBehaviour(Registry& registry) {
   registry.Class<engine::Behaviour, Component>("Behaviour", kEngine)
       .Property("enabled", &engine::Behaviour::enabled,
                 [](engine::Behaviour& b, bool enabled) { b.set_enabled(enabled); })
       .Property("isActiveAndEnabled", &engine::Behaviour::active_and_enabled);
+}
 
+void BindTransform(Registry& registry) {
   registry.Class<Transform, Component>("Transform", kEngine)
       .Property("parent", &Transform::parent)
       .Method("SetParent", [](Transform& t, Transform* parent) { t.SetParent(parent); }, {"parent"})
@@ -222,7 +228,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
       .Property("localEulerAngles", &Transform::local_euler_angles,
                 &Transform::set_local_euler_angles)
       .Method("Rotate", &Transform::Rotate, {"eulerDegrees"});
+}
 
+void BindVector2(Registry& registry) {
   auto vector2 = registry.Value<glm::vec2>("Vector2", kEngine);
   vector2.Factory([](float x, float y) { return glm::vec2(x, y); }, {"x", "y"})
       .Factory([] { return glm::vec2(0.0f); })
@@ -232,7 +240,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
       .StaticProperty("one", [] { return glm::vec2(1.0f); })
       .ToString([](const glm::vec2& v) { return Format("(%.2f, %.2f)", v.x, v.y); });
   BindVectorOps(vector2);
+}
 
+void BindVector3(Registry& registry) {
   auto vector3 = registry.Value<glm::vec3>("Vector3", kEngine);
   vector3.Factory([](float x, float y, float z) { return glm::vec3(x, y, z); }, {"x", "y", "z"})
       .Factory([](float x, float y) { return glm::vec3(x, y, 0.0f); }, {"x", "y"})
@@ -252,7 +262,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
       .StaticProperty("back", [] { return glm::vec3(0, 0, -1); })
       .ToString([](const glm::vec3& v) { return Format("(%.2f, %.2f, %.2f)", v.x, v.y, v.z); });
   BindVectorOps(vector3);
+}
 
+void BindQuaternion(Registry& registry) {
   registry.Value<glm::quat>("Quaternion", kEngine)
       .Factory([](float x, float y, float z, float w) { return glm::quat(w, x, y, z); },
                {"x", "y", "z", "w"})
@@ -275,7 +287,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
       .ToString([](const glm::quat& q) {
         return Format("(%.3f, %.3f, %.3f, %.3f)", q.x, q.y, q.z, q.w);
       });
+}
 
+void BindColor(Registry& registry) {
   registry.Value<glm::vec4>("Color", kEngine)
       .Factory([](float r, float g, float b, float a) { return glm::vec4(r, g, b, a); },
                {"r", "g", "b", "a"})
@@ -295,7 +309,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
         return Format("RGBA(%.3f, %.3f, %.3f, %.3f)", c.r, c.g, c.b, c.a);
       })
       .Doc("A colour: red, green, blue and alpha from 0 to 1.");
+}
 
+void BindByteArray(Registry& registry) {
   registry.Class<std::vector<uint8_t>>("ByteArray", kEngine)
       .Factory(
           [](int32_t length) { return ByteArray(std::vector<uint8_t>(length > 0 ? length : 0)); },
@@ -311,7 +327,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
       .Doc(
           "Bytes shared with the shell: b[i] from 0 to b.Length - 1, #b; changes are seen both "
           "ways.");
+}
 
+void BindTime(Registry& registry) {
   struct Time {};
   registry.Library<Time>("Time", kEngine)
       .StaticProperty("time", [] { return engine::World::Get().clock().time(); })
@@ -321,7 +339,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
                       [] { return engine::World::Get().clock().fixed_delta_time(); })
       .StaticProperty("fixedTime", [] { return engine::World::Get().clock().fixed_time(); })
       .StaticProperty("frameCount", [] { return engine::World::Get().clock().frame_count(); });
+}
 
+void BindInput(Registry& registry) {
   struct Input {};
   auto key = [](const std::string& name) {
     if (name == "Escape") return engine::Key::Escape;
@@ -341,7 +361,9 @@ HALLSHELL_BINDINGS(scripting_engine) {
       .StaticProperty("pointerHeld", [] { return engine::Input::Get().pointer_held(); })
       .StaticProperty("pointerPressed", [] { return engine::Input::Get().pointer_pressed(); })
       .StaticProperty("pointerReleased", [] { return engine::Input::Get().pointer_released(); });
+}
 
+void BindApplication(Registry& registry) {
   struct Application {};
   registry.Library<Application>("Application", kEngine)
       .StaticProperty("platform",
@@ -355,4 +377,22 @@ HALLSHELL_BINDINGS(scripting_engine) {
           [](int32_t fps) { engine::Device::Get().set_target_frame_rate(fps); })
       .StaticProperty("isPaused", [] { return engine::World::Get().paused(); })
       .Static("Quit", [] { engine::World::Get().RequestQuit(); });
+}
+
+}  // namespace
+
+HALLSHELL_BINDINGS(scripting_engine) {
+  BindObject(registry);
+  BindSceneObject(registry);
+  BindComponent(registry);
+  BindBehaviour(registry);
+  BindTransform(registry);
+  BindVector2(registry);
+  BindVector3(registry);
+  BindQuaternion(registry);
+  BindColor(registry);
+  BindByteArray(registry);
+  BindTime(registry);
+  BindInput(registry);
+  BindApplication(registry);
 }
