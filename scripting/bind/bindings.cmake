@@ -1,15 +1,23 @@
-# hallshell_bindings(<registration> <sources...>): adds an area's binding sources to the area's
-# library (the one hallshell_area declared last in the calling folder) and enters the area's
-# registration, HALLSHELL_BINDINGS(<registration>) (scripting/bind/area.h), in the list the
-# binding registry runs when it is first used. The top CMakeLists.txt writes the list once every
-# area has been added, into the whole shell (`shell`).
+# hallshell_bindings(<registration> <sources...>): adds an area's binding sources to the
+# library <area>_bindings beside the area's own (the area hallshell_area declared last in the
+# calling folder) and enters the registration, HALLSHELL_BINDINGS(<registration>)
+# (scripting/bind/area.h), in the list the binding registry runs when it is first used. The top
+# CMakeLists.txt writes the list once every area has been added, into the whole shell (`shell`).
+# The bindings are a library of their own so that what links an area alone (fuzz targets, tools)
+# does not compile them: their templates are the costliest sources to build.
 include_guard(GLOBAL)
 
 function(hallshell_bindings registration)
   if(NOT HALLSHELL_AREA)
     message(FATAL_ERROR "hallshell_bindings(${registration}) outside an area: declare it with hallshell_area first")
   endif()
-  target_sources(${HALLSHELL_AREA} PRIVATE ${ARGN})
+  set(library ${HALLSHELL_AREA}_bindings)
+  if(NOT TARGET ${library})
+    add_library(${library} STATIC)
+    target_link_libraries(${library} PUBLIC ${HALLSHELL_AREA})
+    set_property(GLOBAL APPEND PROPERTY HALLSHELL_BINDING_LIBRARIES ${library})
+  endif()
+  target_sources(${library} PRIVATE ${ARGN})
   set_property(GLOBAL APPEND PROPERTY HALLSHELL_BINDING_AREAS ${registration})
 endfunction()
 
@@ -38,4 +46,6 @@ void RunAreaRegistrations(Registry& registry) {
 " @ONLY)
   add_library(${target} OBJECT ${output})
   target_link_libraries(${target} PRIVATE scripting_bind)
+  get_property(libraries GLOBAL PROPERTY HALLSHELL_BINDING_LIBRARIES)
+  set(${target}_LIBRARIES ${libraries} PARENT_SCOPE)
 endfunction()
