@@ -14,6 +14,7 @@
 #include "engine/loop.h"
 #include "engine/paths.h"
 #include "engine/world.h"
+#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 using assets::ResourceManager;
@@ -30,6 +31,8 @@ std::vector<std::uint8_t> Bytes(std::string_view text) {
 // lobby_c and lobby_ui, each with text assets, and the manifest bundle Lobby.bundle.
 class ResourceManagerTest : public testing::Test {
  protected:
+  testing_support::ScopedPaths paths;
+
   ResourceManagerTest() {
     engine::Device::Get().set_platform(engine::Platform::Android);
     engine::Paths::Get().set_persistent_folder(dir.str());

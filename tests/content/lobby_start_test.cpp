@@ -17,6 +17,7 @@
 #include "engine/paths.h"
 #include "tests/content/content_fixture.h"
 #include "tests/support/content_server.h"
+#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tools/hallpack/hallpack.h"
 
@@ -34,13 +35,16 @@ using testing_support::ReadFile;
 // with content made by hallpack.
 class LobbyStartTest : public testing::Test {
  protected:
+  testing_support::ScopedSettings settings;
+  testing_support::ScopedPaths paths;
+
   LobbyStartTest() : server(temp.path() / "server") {
     engine::Paths::Get().set_persistent_folder(temp.str() + "/device");
     engine::Paths::Get().set_data_folder(temp.str() + "/app");
     engine::Paths::Get().set_shipped_content_folder(temp.str() + "/shipped");
     engine::Device::Get().set_reachability_override(engine::Reachability::LocalArea);
-    content::UpdateSettings::stall_timeout_seconds = 2;
-    core::AppConst::InitUrl = server.base_url() + "/AppInit.txt";
+    settings.Set(content::UpdateSettings::stall_timeout_seconds, 2);
+    settings.Set(core::AppConst::InitUrl, server.base_url() + "/AppInit.txt");
     temp.Write("server/AppInit.txt",
                R"({"openUpdateAndroid":"1","webUrl":")" + server.base_url() + R"(","loader":"L"})");
     temp.Write("src/Lobby/lua/Main.lua", "function Main() end\n");

@@ -27,6 +27,7 @@
 #include "engine/ui/video_player.h"
 #include "engine/world.h"
 #include "tests/support/content_server.h"
+#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -186,6 +187,9 @@ TEST(LogoCanvasTest, FitsTheReferenceResolutionToTheScreensShape) {
 // one second, and built-in templates for the loading screen and the dialog.
 class LogoTest : public testing::Test {
  protected:
+  testing_support::ScopedSettings settings;
+  testing_support::ScopedPaths paths;
+
   LogoTest() {
     engine::Paths::Get().set_persistent_folder(temp.str() + "/device");
     engine::Paths::Get().set_shipped_content_folder(temp.str() + "/shipped");
@@ -271,7 +275,7 @@ TEST_F(LogoTest, WithoutNetworkTheDialogCoversTheLoadingScreenWhenTheVideoEnds) 
 
 TEST_F(LogoTest, TheDialogsButtonRestartsTheContentFlowOnceTheNetworkIsBack) {
   testing_support::ContentServer server(temp.path() / "server");
-  core::AppConst::InitUrl = server.base_url() + "/AppInit.txt";
+  settings.Set(core::AppConst::InitUrl, server.base_url() + "/AppInit.txt");
   Start(engine::Reachability::NotReachable);
   Frames(40);
   engine::SceneObject* dialog = Shown("TipDialog");

@@ -9,6 +9,7 @@
 #include "core/util.h"
 #include "engine/paths.h"
 #include "tests/core/app_fixture.h"
+#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 using core::AppConst;
@@ -138,7 +139,11 @@ std::ostream& operator<<(std::ostream& out, const LocationCase& c) {
   return out << c.name;
 }
 
-class LocationTest : public testing::TestWithParam<LocationCase> {};
+class LocationTest : public testing::TestWithParam<LocationCase> {
+ protected:
+  testing_support::ScopedSettings settings;
+  testing_support::ScopedPaths saved_paths;
+};
 
 std::string Expand(std::string text) {
   auto replace = [&](const std::string& key, const std::string& value) {
@@ -158,7 +163,7 @@ TEST_P(LocationTest, LocationsFollowThePlatform) {
   paths.set_persistent_folder("/home/u/store");
   paths.set_shipped_content_folder("/opt/hall/shipped");
   engine::Device::Get().set_platform(GetParam().platform);
-  AppConst::DebugMode = GetParam().debug;
+  settings.Set(AppConst::DebugMode, GetParam().debug);
   EXPECT_EQ(Util::DataPath(), Expand(GetParam().data_path));
   EXPECT_EQ(Util::AppContentPath(), Expand(GetParam().content_path));
   EXPECT_EQ(Util::GetRelativePath(), Expand(GetParam().relative_path));
@@ -180,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UtilTest, LocalGameListNamesTheSpaceFolders) {
+  testing_support::ScopedPaths saved_paths;
   TempDir dir;
   engine::Paths::Get().set_persistent_folder(dir.str());
   dir.Write("trq/Lobby/Lobby.txt", "{}");
@@ -313,6 +319,7 @@ TEST_F(CallingLuaTest, ClearMemoryRunsTheLuaCollector) {
 }
 
 TEST(UtilTest, CheckRuntimeFileOnlyMattersInTheAuthoringEnvironment) {
+  testing_support::ScopedPaths saved_paths;
   TempDir dir;
   engine::Paths::Get().set_data_folder(dir.str());
   engine::Device::Get().set_platform(engine::Platform::Desktop);

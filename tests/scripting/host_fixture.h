@@ -18,6 +18,7 @@
 #include "scripting/bind/stack.h"
 #include "scripting/lua_manager.h"
 #include "tests/support/lua_eval.h"
+#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace scripting_test {
@@ -26,13 +27,16 @@ namespace scripting_test {
 // scripts go under FrameworkRoot/Lua/, bundles under the data path.
 class HostFixture : public testing::Test {
  protected:
+  testing_support::ScopedSettings settings;
+  testing_support::ScopedPaths paths;
+
   HostFixture() {
     engine::Paths::Get().set_data_folder(dir.str());
     engine::Paths::Get().set_persistent_folder(dir.str());
   }
 
   scripting::LuaManager* CreateHost(bool bundle_mode = false) {
-    core::AppConst::LuaBundleMode = bundle_mode;
+    settings.Set(core::AppConst::LuaBundleMode, bundle_mode);
     host = engine::SceneObject::Create("GameManager");
     engine::World::Get().KeepAlive(host);
     lua = host->AddComponent<scripting::LuaManager>();
