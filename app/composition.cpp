@@ -4,7 +4,6 @@
 #include "content/lobby_content.h"
 #include "content/lua_game_manager.h"
 #include "content/thread_manager.h"
-#include "core/facade.h"
 #include "core/game_manager.h"
 #include "core/loom.h"
 #include "core/startup_command.h"
@@ -17,37 +16,18 @@
 namespace app {
 
 void ComposeShell() {
-  using core::AppFacade;
+  using core::CreateManager;
   using core::SupplyManagerCreator;
-  SupplyManagerCreator(
-      "Loom", [](AppFacade& f) -> engine::Component* { return f.AddManager<core::Loom>("Loom"); });
-  SupplyManagerCreator("PlatformMessageManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<platform::PlatformMessageManager>("PlatformMessageManager");
-  });
-  SupplyManagerCreator("LuaManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<scripting::LuaManager>("LuaManager");
-  });
-  SupplyManagerCreator("TimeManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<scripting::TimerManager>("TimeManager");
-  });
-  SupplyManagerCreator("MultiNetworkManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<net::MultiNetworkManager>("MultiNetworkManager");
-  });
-  SupplyManagerCreator("ResourceManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<assets::ResourceManager>("ResourceManager");
-  });
-  SupplyManagerCreator("ThreadManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<content::ThreadManager>("ThreadManager");
-  });
-  SupplyManagerCreator("LuaGameManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<content::LuaGameManager>("LuaGameManager");
-  });
-  SupplyManagerCreator("GameManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<core::GameManager>("GameManager");
-  });
-  SupplyManagerCreator("PlatformManager", [](AppFacade& f) -> engine::Component* {
-    return f.AddManager<platform::PlatformManager>("PlatformManager");
-  });
+  SupplyManagerCreator("Loom", CreateManager<core::Loom>);
+  SupplyManagerCreator("PlatformMessageManager", CreateManager<platform::PlatformMessageManager>);
+  SupplyManagerCreator("LuaManager", CreateManager<scripting::LuaManager>);
+  SupplyManagerCreator("TimeManager", CreateManager<scripting::TimerManager>);
+  SupplyManagerCreator("MultiNetworkManager", CreateManager<net::MultiNetworkManager>);
+  SupplyManagerCreator("ResourceManager", CreateManager<assets::ResourceManager>);
+  SupplyManagerCreator("ThreadManager", CreateManager<content::ThreadManager>);
+  SupplyManagerCreator("LuaGameManager", CreateManager<content::LuaGameManager>);
+  SupplyManagerCreator("GameManager", CreateManager<core::GameManager>);
+  SupplyManagerCreator("PlatformManager", CreateManager<platform::PlatformManager>);
   core::GameManager::SetContentFlowFactory(content::MakeLobbyContent);
 }
 

@@ -53,7 +53,7 @@ void StartUpCommand::Execute(const IMessage& message) {
       engine::Log::Info("manager " + entry.name + " is not part of this build");
       continue;
     }
-    if (entry.create(facade)) engine::Log::Info("manager " + entry.name + " created");
+    if (entry.create(facade, entry.name)) engine::Log::Info("manager " + entry.name + " created");
   }
 }
 

@@ -4,17 +4,18 @@
 #include <vector>
 
 #include "core/command.h"
-
-namespace engine {
-class Component;
-}
+#include "core/facade.h"
 
 namespace core {
 
-class AppFacade;
+// Creates one manager on the manager host and registers it under `name`, its registry name.
+using ManagerCreator = engine::Component* (*)(AppFacade& facade, const std::string& name);
 
-// Creates one manager on the manager host and registers it.
-using ManagerCreator = engine::Component* (*)(AppFacade& facade);
+// The creator of a manager of class T.
+template <class T>
+engine::Component* CreateManager(AppFacade& facade, const std::string& name) {
+  return facade.AddManager<T>(name);
+}
 
 // One row of the manager registry: its registry name and how it is created, or no creator while
 // the application has supplied none (this build does not have that manager).
