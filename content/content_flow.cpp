@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "content/download_tracker.h"
@@ -72,6 +73,27 @@ bool IsAndroid() {
 double Now() {
   return engine::World::Get().clock().time();
 }
+
+// How many downloads are queued with the worker ahead of the first one still awaited: enough
+// that the worker never runs dry between two frames, few enough that a list of any length costs
+// little memory.
+constexpr size_t kQueuedAhead = 256;
+
+// Hands the tracker's first-notice calls to `announce` while the guard lives.
+class AnnounceOnStart {
+ public:
+  AnnounceOnStart(std::shared_ptr<DownloadTracker> tracker,
+                  std::function<void(const std::string&)> announce)
+      : tracker_(std::move(tracker)) {
+    tracker_->set_on_start(std::move(announce));
+  }
+  ~AnnounceOnStart() { tracker_->set_on_start(nullptr); }
+  AnnounceOnStart(const AnnounceOnStart&) = delete;
+  AnnounceOnStart& operator=(const AnnounceOnStart&) = delete;
+
+ private:
+  std::shared_ptr<DownloadTracker> tracker_;
+};
 
 }  // namespace
 
@@ -271,10 +293,9 @@ engine::Routine ContentFlow::Update(const std::string& space, RunResult& result)
     // A file in a folder the space does not have yet (a first install) needs the folder.
     error = Attempt([&] { fs::create_directories(fs::path(item.local_path).parent_path()); });
     if (!error.empty()) co_return result.Fail(item.local_path, error);
-    rules_->AnnounceDownload(item, plan.count);
-    co_await Fetch(item, result);
-    if (result.failed || result.aborted) co_return;
   }
+  co_await FetchAll(plan, result);
+  if (result.failed || result.aborted) co_return;
   if (!plan.refused.empty()) co_return result.Fail(plan.refused.front(), {});
 
   error = Attempt([&] { engine::WriteFileAtomically(run.folders.local_list, Bytes(remote_text)); });
@@ -285,20 +306,44 @@ engine::Routine ContentFlow::Update(const std::string& space, RunResult& result)
   ready_(space);
 }
 
-// Downloads one file through the worker and waits for its notice, trying again a bounded number
-// of times. A try also ends when the worker has said nothing for longer than any transfer can
-// stay silent, so a lost notice cannot hold the run forever.
-engine::Routine ContentFlow::Fetch(const FetchItem& item, RunResult& result) {
+// Downloads the plan's files through the worker, many in flight, and follows their notices,
+// which arrive one file after another in list order: a file's "UpdateMessage" 3 is sent at its
+// first notice, before any listener hears of it, and as many files are counted finished per
+// frame as have arrived. A file that fails is tried again a bounded number of times, after the
+// files queued behind it are cancelled, so that they too are heard of only after it. A try also
+// ends when the worker has said nothing for longer than any transfer can stay silent, so a lost
+// notice cannot hold the run forever.
+engine::Routine ContentFlow::FetchAll(const FetchPlan& plan, RunResult& result) {
+  const std::vector<FetchItem>& items = plan.items;
+  std::unordered_map<std::string, size_t> index_of;
+  for (size_t i = 0; i < items.size(); ++i) index_of.emplace(items[i].local_path, i);
+  size_t announced = 0;  // items[0, announced) have had their "UpdateMessage" 3
+  const AnnounceOnStart announcing(downloads_, [&](const std::string& file) {
+    const auto it = index_of.find(file);
+    if (it == index_of.end() || it->second < announced) return;
+    rules_->AnnounceDownload(items[it->second], plan.count);
+    announced = it->second + 1;
+  });
+
   const int attempts = std::max(1, UpdateSettings::download_attempts);
-  for (int attempt = 1;; ++attempt) {
-    downloads_->ForgetFailure(item.local_path);
-    if (!downloads_->BeginDownload(item.location, item.local_path, item.md5, item.size))
-      co_return result.Fail(item.file, {});
+  int attempt = 1;
+  size_t done = 0;    // items[0, done) have arrived
+  size_t queued = 0;  // items[0, queued) are queued with the worker, or have arrived
+  while (done < items.size()) {
+    for (; queued < items.size() && queued - done < kQueuedAhead; ++queued) {
+      const FetchItem& item = items[queued];
+      downloads_->ForgetFailure(item.local_path);
+      if (!downloads_->BeginDownload(item.location, item.local_path, item.md5, item.size)) {
+        downloads_->CancelQueued();
+        co_return result.Fail(item.file, {});
+      }
+    }
+    const FetchItem& next = items[done];
     bool silent = false;
     // A named awaitable: g++ 12 destroys a temporary holding a lambda twice inside co_await.
     engine::Until settled{[&] {
       if (take_abort_ && take_abort_()) return result.aborted = true;
-      if (downloads_->IsDownOK(item.local_path) || downloads_->IsDownFailed(item.local_path))
+      if (downloads_->IsDownOK(next.local_path) || downloads_->IsDownFailed(next.local_path))
         return true;
       return silent = downloads_->SecondsSinceLastNotice() > UpdateSettings::SilenceLimitSeconds();
     }};
@@ -307,20 +352,24 @@ engine::Routine ContentFlow::Fetch(const FetchItem& item, RunResult& result) {
       downloads_->Clear();
       co_return;
     }
-    if (downloads_->IsDownOK(item.local_path)) co_return;
-    if (silent) {
-      engine::Log::Error("no word from the worker about " + item.location +
+    for (; done < queued && downloads_->IsDownOK(items[done].local_path); ++done) attempt = 1;
+    if (done == items.size()) break;
+    const FetchItem& failed = items[done];
+    if (!silent && !downloads_->IsDownFailed(failed.local_path)) continue;
+    if (silent)
+      engine::Log::Error("no word from the worker about " + failed.location +
                          "; the try is given up");
-      DownloadTracker::AbortDownload();
-    }
-    if (attempt >= attempts) co_return result.Fail(item.file, {});
-    engine::Log::Warning("downloading " + item.location + " again (try " +
+    downloads_->CancelQueued();
+    if (attempt >= attempts) co_return result.Fail(failed.file, {});
+    engine::Log::Warning("downloading " + failed.location + " again (try " +
                          std::to_string(attempt + 1) + " of " + std::to_string(attempts) + ")");
     co_await Pause(UpdateSettings::retry_delay_seconds * attempt, result.aborted);
     if (result.aborted) {
       downloads_->Clear();
       co_return;
     }
+    ++attempt;
+    queued = done;  // the failed file and every one after it are queued again
   }
 }
 

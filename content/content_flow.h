@@ -14,12 +14,12 @@ namespace content {
 
 class DownloadTracker;
 class UpdateRules;
-struct FetchItem;
+struct FetchPlan;
 
 // A manager's content flow for game spaces: keep or extract the shipped content, bring it up to
-// the update server's state one download at a time, and report the space ready. Every run ends
-// in "UpdateMessage" 4 (with the readiness) or 5, unless the manager aborts it. The routines run
-// on the manager's behaviour, one run per space at a time.
+// the update server's state with many downloads in flight, and report the space ready. Every run
+// ends in "UpdateMessage" 4 (with the readiness) or 5, unless the manager aborts it. The routines
+// run on the manager's behaviour, one run per space at a time.
 class ContentFlow {
  public:
   using Ready = std::function<void(const std::string& space)>;
@@ -48,7 +48,7 @@ class ContentFlow {
   engine::Routine Run(std::string space, bool extract_first);
   engine::Routine Extract(const std::string& space, RunResult& result);
   engine::Routine Update(const std::string& space, RunResult& result);
-  engine::Routine Fetch(const FetchItem& item, RunResult& result);
+  engine::Routine FetchAll(const FetchPlan& plan, RunResult& result);
   engine::Routine Pause(double seconds, bool& aborted);
 
   engine::Behaviour& runner_;

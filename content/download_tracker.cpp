@@ -15,10 +15,6 @@ ThreadManager* Worker() {
   return core::AppFacade::Instance().GetManager<ThreadManager>("ThreadManager");
 }
 
-bool Holds(const std::vector<std::string>& files, const std::string& file) {
-  return std::find(files.begin(), files.end(), file) != files.end();
-}
-
 std::string PathOf(const NotiData& data) {
   const auto* path = std::any_cast<std::string>(&data.evParam);
   return path ? *path : std::string();
@@ -41,6 +37,7 @@ bool DownloadTracker::BeginDownload(const std::string& url, const std::string& f
   ev.evParams.emplace_back(file);
   ev.evParams.emplace_back(md5);
   if (size) ev.evParams.emplace_back(static_cast<double>(*size));
+  awaited_.push_back(file);
   worker->AddEvent(ev, [weak = weak_from_this()](const NotiData& data) {
     if (auto tracker = weak.lock()) tracker->OnThreadCompleted(data);
   });
@@ -49,18 +46,33 @@ bool DownloadTracker::BeginDownload(const std::string& url, const std::string& f
 
 void DownloadTracker::OnThreadCompleted(const NotiData& data) {
   last_notice_ = std::chrono::steady_clock::now();
-  if (data.evName == core::NotiConst::UPDATE_DOWNLOAD)
-    downloadFiles_.push_back(PathOf(data));
-  else if (data.evName == kUpdateDownloadFailed)
-    failed_.push_back(PathOf(data));
+  const bool finished = data.evName == core::NotiConst::UPDATE_DOWNLOAD;
+  const bool failed = data.evName == kUpdateDownloadFailed;
+  if (!finished && !failed && data.evName != core::NotiConst::UPDATE_PROGRESS) return;
+  if (!awaited_.empty() && !first_heard_) {
+    first_heard_ = true;
+    if (on_start_) on_start_(awaited_.front());
+  }
+  if (!finished && !failed) return;
+  const std::string path = PathOf(data);
+  if (finished) {
+    downloadFiles_.push_back(path);
+    finished_.insert(path);
+  } else {
+    failed_.insert(path);
+  }
+  if (awaited_.empty() || awaited_.front() != path) return;
+  awaited_.pop_front();
+  first_heard_ = false;
+  if (failed) CancelQueued();
 }
 
 bool DownloadTracker::IsDownOK(const std::string& file) const {
-  return Holds(downloadFiles_, file);
+  return finished_.count(file) > 0;
 }
 
 bool DownloadTracker::IsDownFailed(const std::string& file) const {
-  return Holds(failed_, file);
+  return failed_.count(file) > 0;
 }
 
 double DownloadTracker::SecondsSinceLastNotice() const {
@@ -68,12 +80,22 @@ double DownloadTracker::SecondsSinceLastNotice() const {
 }
 
 void DownloadTracker::ForgetFailure(const std::string& file) {
-  std::erase(failed_, file);
+  failed_.erase(file);
+}
+
+void DownloadTracker::CancelQueued() {
+  if (awaited_.empty()) return;
+  awaited_.clear();
+  first_heard_ = false;
+  AbortDownload();
 }
 
 void DownloadTracker::Clear() {
   downloadFiles_.clear();
+  finished_.clear();
   failed_.clear();
+  awaited_.clear();
+  first_heard_ = false;
 }
 
 void DownloadTracker::AbortDownload() {

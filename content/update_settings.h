@@ -10,6 +10,9 @@ namespace content {
 // Deployment settings of the content flows; docs/content-update.md describes them. Defaults suit
 // a phone on a mobile network; tests shorten the timeouts.
 struct UpdateSettings {
+  // How many downloads the file worker keeps in flight at once. Over HTTP/2 they share one
+  // connection to the server; over HTTP/1.1 each keeps its own, reused for the next file.
+  static inline int downloads_in_flight = 8;
   // How often one file's download is tried before the run ends in status 5.
   static inline int download_attempts = 3;
   // The pause before the next try, growing with each try (1 s, 2 s, ...).

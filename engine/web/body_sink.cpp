@@ -82,6 +82,7 @@ class FileSink : public BodySink {
  private:
   bool Write(const void* data, std::size_t size) override {
     const auto* bytes = static_cast<const char*>(data);
+    const std::size_t total = size;
     while (size > 0) {
       const ssize_t written = ::write(fd_, bytes, size);
       if (written < 0) {
@@ -90,9 +91,8 @@ class FileSink : public BodySink {
       }
       bytes += written;
       size -= static_cast<std::size_t>(written);
-      written_ += static_cast<std::uint64_t>(written);
     }
-    if (digest_) digest_->Written(written_);
+    if (digest_) digest_->Wrote(data, total);
     return true;
   }
 
@@ -107,7 +107,6 @@ class FileSink : public BodySink {
   const std::string expected_md5_;
   std::unique_ptr<FollowingDigest> digest_;
   int fd_ = -1;
-  std::uint64_t written_ = 0;
   bool committed_ = false;
 };
 

@@ -11,6 +11,8 @@ namespace engine::web_detail {
 namespace {
 
 constexpr std::uint64_t kChunkBytes = 1u << 20;
+// How much is hashed on the writer's thread before the reading thread takes over.
+constexpr std::uint64_t kInlineBytes = 1u << 20;
 
 std::string Hex(const unsigned char* bytes, unsigned int size) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -24,7 +26,9 @@ std::string Hex(const unsigned char* bytes, unsigned int size) {
 
 }  // namespace
 
-FollowingDigest::FollowingDigest(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+FollowingDigest::FollowingDigest(int fd) : fd_(fd), context_(EVP_MD_CTX_new()) {
+  EVP_DigestInit_ex(context_, EVP_md5(), nullptr);
+}
 
 FollowingDigest::~FollowingDigest() {
   {
@@ -33,17 +37,34 @@ FollowingDigest::~FollowingDigest() {
   }
   changed_.notify_one();
   if (thread_.joinable()) thread_.join();
+  EVP_MD_CTX_free(context_);
 }
 
-void FollowingDigest::Written(std::uint64_t total) {
+void FollowingDigest::Wrote(const void* data, std::uint64_t size) {
+  if (!thread_.joinable()) {
+    if (hashed_inline_ + size <= kInlineBytes) {
+      EVP_DigestUpdate(context_, data, static_cast<size_t>(size));
+      hashed_inline_ += size;
+      return;
+    }
+    written_ = hashed_inline_ + size;
+    thread_ = std::thread([this] { Run(); });
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
-    written_ = total;
+    written_ += size;
   }
   changed_.notify_one();
 }
 
 std::string FollowingDigest::Finish() {
+  if (!thread_.joinable()) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(context_, digest, &size);
+    return Hex(digest, size);
+  }
   {
     std::lock_guard lock(mutex_);
     finishing_ = true;
@@ -54,10 +75,9 @@ std::string FollowingDigest::Finish() {
 }
 
 void FollowingDigest::Run() {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+  EVP_MD_CTX* context = context_;
   std::vector<char> buffer(kChunkBytes);
-  std::uint64_t hashed = 0;
+  std::uint64_t hashed = hashed_inline_;
   bool failed = false;
   while (true) {
     std::uint64_t available = 0;
@@ -91,7 +111,6 @@ void FollowingDigest::Run() {
       break;
     }
   }
-  EVP_MD_CTX_free(context);
 }
 
 }  // namespace engine::web_detail

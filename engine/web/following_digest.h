@@ -6,11 +6,15 @@
 #include <string>
 #include <thread>
 
+typedef struct evp_md_ctx_st EVP_MD_CTX;
+
 namespace engine::web_detail {
 
-// The MD5 of a file that another thread is still writing, computed on a thread of its own that
-// reads back (from the page cache) what has been written so far: the digest of a download then
-// costs the transfer thread nothing, and the check is ready almost as soon as the last byte is.
+// The MD5 of a file that another thread is writing. The first bytes are hashed on the writer's
+// thread as they are written, which for the many small files of a content update costs less than
+// a thread; past them, a thread of its own reads back (from the page cache) what has been
+// written so far, so the digest of a large download costs the transfer thread nothing and is
+// ready almost as soon as the last byte is.
 class FollowingDigest {
  public:
   // `fd` must stay open, and readable, until Finish returns.
@@ -19,8 +23,8 @@ class FollowingDigest {
   FollowingDigest(const FollowingDigest&) = delete;
   FollowingDigest& operator=(const FollowingDigest&) = delete;
 
-  // The writer has written `total` bytes from the start of the file.
-  void Written(std::uint64_t total);
+  // The writer has written `size` more bytes, `data`, at the end of the file.
+  void Wrote(const void* data, std::uint64_t size);
   // Waits until every written byte is hashed and returns the digest as 32 lower-case
   // hexadecimal characters, or the empty text when the file could not be read back.
   std::string Finish();
@@ -29,6 +33,8 @@ class FollowingDigest {
   void Run();
 
   const int fd_;
+  EVP_MD_CTX* context_;
+  std::uint64_t hashed_inline_ = 0;  // by the writer, before the thread started
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t written_ = 0;

@@ -4,6 +4,7 @@
 #include <any>
 #include <filesystem>
 
+#include "content/update_settings.h"
 #include "engine/bundle/content_hash.h"
 #include "engine/log.h"
 #include "scripting/bind/state.h"
@@ -115,6 +116,73 @@ TEST_F(ThreadManagerTest, AbortCancelsTheRunningDownloadWithoutACompletionNotice
   EXPECT_FALSE(Has(content::kUpdateDownloadFailed)) << "a cancel is not a failure";
   EXPECT_FALSE(fs::exists(target));
   EXPECT_FALSE(fs::exists(target + ".download"));
+}
+
+TEST_F(ThreadManagerTest, DownloadsRunSideBySideAndReportInTheOrderQueued) {
+  content::UpdateSettings::downloads_in_flight = 3;
+  temp.Write("www/small1.bin", "one");
+  temp.Write("www/small2.bin", "two");
+  server.SetFault("/file.bin", ContentServer::Fault::SlowBody);
+  server.SetSlowPace(32 * 1024, std::chrono::milliseconds(20));
+  std::atomic<int> small_done_first{-1};
+  server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
+    if (path == "/file.bin" && sent == total)
+      small_done_first =
+          server.CompletedCount("/small1.bin") + server.CompletedCount("/small2.bin");
+  });
+  const std::vector<std::string> paths = {target, (temp.path() / "local/small1.bin").string(),
+                                          (temp.path() / "local/small2.bin").string()};
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", paths[0]}), Recording());
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/small1.bin", paths[1]}),
+                   Recording());
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/small2.bin", paths[2]}),
+                   Recording());
+  ASSERT_TRUE(RunUntil([&] {
+    return std::count(recorder.names.begin(), recorder.names.end(), "UpdateDownload") == 3;
+  }));
+  EXPECT_EQ(small_done_first, 2) << "the small files were fetched while the large one ran";
+  // Each download's notices come together, in the order queued, each ending with its path.
+  std::vector<std::string> ends;
+  float last = 0;
+  for (const Seen& notice : seen) {
+    if (notice.name == "UpdateProgress") {
+      const float fraction = std::any_cast<float>(notice.param);
+      EXPECT_GE(fraction, last) << "within one download the fraction only grows";
+      last = fraction;
+    } else {
+      EXPECT_EQ(last, 1.0f) << "a download's last fraction is 1";
+      ends.push_back(std::any_cast<std::string>(notice.param));
+      last = 0;
+    }
+  }
+  EXPECT_EQ(ends, paths);
+  EXPECT_EQ(ReadFile(paths[2]), "two");
+}
+
+TEST_F(ThreadManagerTest, AbortCancelsEveryDownloadQueuedOrInFlight) {
+  content::UpdateSettings::downloads_in_flight = 2;
+  server.SetFault("/file.bin", ContentServer::Fault::SlowBody);
+  server.SetSlowPace(1024, std::chrono::milliseconds(10));
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i) {
+    paths.push_back((temp.path() / ("local/" + std::to_string(i) + ".bin")).string());
+    worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", paths.back()}),
+                     Recording());
+  }
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateProgress"); }));
+  worker->AddEvent(Job("ABORT_DOWNLOAD"), nullptr);
+  Settle();
+  EXPECT_FALSE(Has("UpdateDownload"));
+  EXPECT_EQ(server.RequestCount("/file.bin"), 2) << "the queued downloads never started";
+  for (const auto& path : paths) {
+    EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_FALSE(fs::exists(path + ".download")) << path;
+  }
+  // The worker goes on with what is queued after the abort.
+  server.ClearFaults();
+  worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", target}), Recording());
+  ASSERT_TRUE(RunUntil([&] { return Has("UpdateDownload"); }));
+  EXPECT_EQ(ReadFile(target), body);
 }
 
 TEST_F(ThreadManagerTest, AbortWithNothingInFlightChangesNothing) {

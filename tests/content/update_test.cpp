@@ -133,7 +133,8 @@ TEST_F(UpdateTest, AnEmptyLocalListChecksEveryEntryAndEndsWithTheFetchedList) {
   EXPECT_TRUE(Leftovers(SpaceFolder(kLobby)).empty());
 }
 
-TEST_F(UpdateTest, RequestsFollowTheListOrderAndShareOneFourteenDigitToken) {
+TEST_F(UpdateTest, OneAtATimeRequestsFollowTheListOrderAndShareOneFourteenDigitToken) {
+  content::UpdateSettings::downloads_in_flight = 1;
   Install(SpaceContent(kLobby, "1"));
   Publish(SpaceContent(kLobby, "2").Add("z.txt", "z").Add("a b.txt", "a").Add("m.txt", "m"));
   Update();
@@ -188,6 +189,97 @@ TEST_F(UpdateTest, EntriesThatAreNotObjectsOrNameBuildBatArePassedOver) {
   EXPECT_THAT(recorder.statuses, ElementsAre("2", "3,2,3", "4,3,3"));
   EXPECT_EQ(server.RequestCount(ServerPath("tools/Build.bat")), 0);
   EXPECT_FALSE(fs::exists(SpaceFolder(kLobby) / "tools/Build.bat"));
+}
+
+// The progress messages of a run as one line per event, progress fractions left out: "3,i" for
+// "UpdateMessage" 3, "done i" and "failed i" for the notices about the i-th file of `files`.
+std::vector<std::string> FileEvents(const MessageRecorder& recorder, const fs::path& folder,
+                                    const std::vector<std::string>& files, bool& progress_between) {
+  std::vector<std::string> events;
+  size_t status = 0;
+  bool inside_a_file = false;  // between a file's "UpdateMessage" 3 and its end
+  progress_between = true;
+  auto index = [&](const std::string& path) {
+    for (size_t i = 0; i < files.size(); ++i)
+      if ((folder / files[i]).string() == path) return std::to_string(i);
+    return "?" + path;
+  };
+  for (size_t i = 0; i < recorder.names.size(); ++i) {
+    const std::string& name = recorder.names[i];
+    if (name == core::NotiConst::UPDATE_MESSAGE) {
+      const std::string& text = recorder.statuses[status++];
+      if (text.rfind("3,", 0) != 0) continue;
+      events.push_back(text.substr(0, text.rfind(',')));
+      inside_a_file = true;
+    } else if (name == core::NotiConst::UPDATE_PROGRESS) {
+      progress_between = progress_between && inside_a_file;
+    } else if (name == core::NotiConst::UPDATE_DOWNLOAD) {
+      events.push_back("done " + index(recorder.bodies[i]));
+      inside_a_file = false;
+    } else if (name == content::kUpdateDownloadFailed) {
+      events.push_back("failed " + index(recorder.bodies[i]));
+    }
+  }
+  return events;
+}
+
+TEST_F(UpdateTest, FilesInFlightTogetherAreReportedOneAfterAnotherInListOrder) {
+  content::UpdateSettings::downloads_in_flight = 4;
+  const std::vector<std::string> files = {"0.bin", "1.bin", "2.bin", "3.bin", "4.bin", "5.bin"};
+  Install(SpaceContent(kLobby, "1"));
+  SpaceContent published(kLobby, "2");
+  published.Add(files[0], Pattern(64 * 1024, '0'));
+  for (size_t i = 1; i < files.size(); ++i) published.Add(files[i], Pattern(1024, 'a' + i));
+  Publish(published);
+  // The first file is slow and the third fails once: the others arrive before them.
+  server.SetFault(ServerPath(files[0]), Fault::SlowBody);
+  server.SetSlowPace(4096, std::chrono::milliseconds(20));
+  server.SetFault(ServerPath(files[2]), Fault::ServerError, 1);
+  std::atomic<int> arrived_before_the_first{-1};
+  server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
+    if (path == ServerPath(files[0]) && sent == total)
+      arrived_before_the_first =
+          server.CompletedCount(ServerPath(files[1])) + server.CompletedCount(ServerPath(files[3]));
+  });
+  Update();
+  EXPECT_EQ(arrived_before_the_first, 2) << "the files after the slow one were fetched meanwhile";
+  bool progress_between = false;
+  EXPECT_THAT(FileEvents(recorder, SpaceFolder(kLobby), files, progress_between),
+              ElementsAre("3,0", "done 0", "3,1", "done 1", "3,2", "failed 2", "done 2", "3,3",
+                          "done 3", "3,4", "done 4", "3,5", "done 5"));
+  EXPECT_TRUE(progress_between) << "each fraction falls between its file's status 3 and its end";
+  EXPECT_EQ(recorder.statuses.back(), "4,6,6");
+  for (const auto& file : published.files()) EXPECT_EQ(Local(file.name), file.bytes);
+  EXPECT_TRUE(Leftovers(SpaceFolder(kLobby)).empty());
+}
+
+TEST_F(UpdateTest, FilesThatHaveArrivedAreCountedAtOnceNotOnePerFrame) {
+  constexpr int kFiles = 40;
+  Install(SpaceContent(kLobby, "1"));
+  SpaceContent published(kLobby, "2");
+  for (int i = 0; i < kFiles; ++i) published.Add(std::to_string(i) + ".bin", Pattern(1024, 'c'));
+  Publish(published);
+  flow = MakeFlow(std::make_unique<content::DigestRules>());
+  flow->OnUpdateResource(kLobby);
+  ASSERT_TRUE(RunUntil([&] { return server.RequestCount(ServerPath("0.bin")) > 0; }));
+  // No frame runs while the files arrive: the worker fetches them all on its own.
+  auto all_arrived = [&] {
+    for (const auto& file : published.files())
+      if (!fs::exists(SpaceFolder(kLobby) / file.name)) return false;
+    return true;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!all_arrived() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(all_arrived()) << "the downloads wait for frames";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  int frames = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    ++frames;
+    return recorder.Ended();
+  }));
+  EXPECT_LE(frames, 5);
+  EXPECT_EQ(recorder.statuses.back(), "4,40,40");
 }
 
 struct ListFailure {

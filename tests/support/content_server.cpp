@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -23,7 +24,7 @@ std::filesystem::path FileFor(const std::filesystem::path& root, const std::stri
 
 }  // namespace
 
-ContentServer::ContentServer(std::filesystem::path root)
+ContentServer::ContentServer(std::filesystem::path root, int requests_per_connection)
     : root_(std::move(root)), server_(std::make_unique<httplib::Server>()) {
   server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
     const std::string path = request.path;
@@ -91,8 +92,14 @@ ContentServer::ContentServer(std::filesystem::path root)
                                     return true;
                                   });
   });
-  // One request per connection: an idle kept-alive connection would hold stop() for seconds.
-  server_->set_keep_alive_max_count(1);
+  // One request per connection by default: an idle kept-alive connection would hold stop() for
+  // seconds.
+  server_->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, requests_per_connection)));
+  if (requests_per_connection > 1) {
+    server_->set_keep_alive_timeout(1);
+    // A kept connection answers the next request at once, not after the peer's delayed ack.
+    server_->set_tcp_nodelay(true);
+  }
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the content server cannot bind to a loopback port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });

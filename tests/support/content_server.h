@@ -32,7 +32,9 @@ class ContentServer {
     EndlessBody,  // the file's bytes repeated without end, with no length announced
   };
 
-  explicit ContentServer(std::filesystem::path root);
+  // Each connection serves one request, unless `requests_per_connection` allows more (a
+  // benchmark of connection reuse): then an idle connection closes after a second.
+  explicit ContentServer(std::filesystem::path root, int requests_per_connection = 1);
   ~ContentServer();
   ContentServer(const ContentServer&) = delete;
   ContentServer& operator=(const ContentServer&) = delete;
