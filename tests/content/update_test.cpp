@@ -134,7 +134,7 @@ TEST_F(UpdateTest, AnEmptyLocalListChecksEveryEntryAndEndsWithTheFetchedList) {
 }
 
 TEST_F(UpdateTest, OneAtATimeRequestsFollowTheListOrderAndShareOneFourteenDigitToken) {
-  content::UpdateSettings::downloads_in_flight = 1;
+  settings.Set(content::UpdateSettings::downloads_in_flight, 1);
   Install(SpaceContent(kLobby, "1"));
   Publish(SpaceContent(kLobby, "2").Add("z.txt", "z").Add("a b.txt", "a").Add("m.txt", "m"));
   Update();
@@ -224,7 +224,7 @@ std::vector<std::string> FileEvents(const MessageRecorder& recorder, const fs::p
 }
 
 TEST_F(UpdateTest, FilesInFlightTogetherAreReportedOneAfterAnotherInListOrder) {
-  content::UpdateSettings::downloads_in_flight = 4;
+  settings.Set(content::UpdateSettings::downloads_in_flight, 4);
   const std::vector<std::string> files = {"0.bin", "1.bin", "2.bin", "3.bin", "4.bin", "5.bin"};
   Install(SpaceContent(kLobby, "1"));
   SpaceContent published(kLobby, "2");
