@@ -1,5 +1,6 @@
 #include "tests/assets/content_builder.h"
 #include "tests/support/box_font.h"
+#include "tests/support/gltf_builder.h"
 
 #include <stb_image_write.h>
 #include <fstream>
@@ -102,6 +103,8 @@ void WriteSampleSpace(const std::filesystem::path& folder) {
             R"({"parameters": [{"name": "open", "type": "trigger"}],
       "states": [{"name": "Idle", "loop": true}, {"name": "Turn", "clip": "Take 001", "speed": 2}]})");
   WriteFile(common / "hall.ttf", Font());
+  const auto hero = testing_models::SkinnedStrip().Glb();
+  WriteFile(common / "hero.glb", Bytes(hero.begin(), hero.end()));
   WriteFile(common / "notice.txt", "欢迎\n");
   const auto ui = folder / "ui";
   WriteFile(ui / "LoginPanel.template.json",

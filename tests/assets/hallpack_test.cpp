@@ -10,6 +10,7 @@
 #include "engine/bundle/bundle_format.h"
 #include "engine/bundle/content_hash.h"
 #include "engine/bundle/manifest_asset.h"
+#include "engine/bundle/model_asset.h"
 #include "engine/bundle/sprite_asset.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/log.h"
@@ -104,6 +105,9 @@ TEST_F(HallpackTest, BundlesHoldTheSourceAssetsByKindAndName) {
   EXPECT_EQ(ace->texture()->width(), 16);
   EXPECT_TRUE(common->Contains(engine::AssetKind::Template, "Card"));  // from a nested folder
   EXPECT_TRUE(common->Contains(engine::AssetKind::Font, "hall"));
+  auto hero = common->Load<engine::ModelAsset>("hero");
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->nodes.size(), 3u);
   EXPECT_EQ(common->Load<engine::TextAsset>("notice")->text(), "欢迎\n");
   auto sound = OpenOutput("lobby_sound.bundle");
   EXPECT_EQ(sound->AssetNames(engine::AssetKind::AudioClip), (Strings{"click", "music"}));
