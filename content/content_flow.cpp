@@ -70,6 +70,19 @@ bool IsAndroid() {
   return engine::Device::Get().platform() == engine::Platform::Android;
 }
 
+// A local list that cannot be read as a file list with a version is no better than a missing
+// one: the space is copied afresh and checked, rather than failing its update at every start.
+// An empty list is usable (the update then checks every file).
+bool LocalListUsable(const std::string& path) {
+  const std::string error = Attempt([&] {
+    const std::string text = ReadText(path);
+    if (!text.empty()) ParseFileList(FirstLine(text), path).VersionNumber();
+  });
+  if (error.empty()) return true;
+  engine::Log::Warning(error + "; the space is copied afresh");
+  return false;
+}
+
 double Now() {
   return engine::World::Get().clock().time();
 }
@@ -141,9 +154,9 @@ void ContentFlow::CheckExtractResource(const std::string& space) {
   const SpaceFolders folders(space);
   if (core::AppConst::UpdateMode) {
     std::error_code ec;
-    const bool complete = fs::is_directory(folders.space_folder, ec) &&
-                          fs::is_directory(folders.script_folder, ec) &&
-                          fs::is_regular_file(folders.local_list, ec);
+    const bool complete =
+        fs::is_directory(folders.space_folder, ec) && fs::is_directory(folders.script_folder, ec) &&
+        fs::is_regular_file(folders.local_list, ec) && LocalListUsable(folders.local_list);
     Start(space, !complete);
   } else if (core::AppConst::DebugMode) {
     ready_(space);

@@ -183,6 +183,33 @@ TEST_F(ExtractThenUpdateTest, ASpaceWithoutItsScriptFolderIsExtractedAgainThenUp
   EXPECT_EQ(ReadFile(SpaceFolder(kLobby) / "a.txt"), "a2");
 }
 
+// A local list that does not read as a file list is no better than a missing one: the space is
+// copied afresh and updated, instead of failing "更新失败!>Lobby.txt" at every start.
+class DamagedLocalListTest : public ExtractThenUpdateTest,
+                             public testing::WithParamInterface<const char*> {};
+
+TEST_P(DamagedLocalListTest, IsTreatedAsMissing) {
+  SpaceContent shipped(kLobby, "1.0");
+  shipped.Add("lua/Main.lua", "function Main() end");
+  Ship(shipped);
+  shipped.WriteTo(SpaceFolder(kLobby));
+  temp.Write("device/trq/Lobby/Lobby.txt", GetParam());
+  std::ofstream(Marker()) << "stray";
+  SpaceContent published(kLobby, "1.1");
+  published.Add("lua/Main.lua", "function Main() end -- 1.1");
+  published.Publish(temp.path() / "server");
+  Check();
+  ASSERT_TRUE(RunUntilEnded());
+  EXPECT_THAT(recorder.statuses, ElementsAre("1,0,1", "2", "3,0,1", "4,1,1"));
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "the space is copied afresh"));
+  EXPECT_FALSE(fs::exists(Marker()));
+  EXPECT_EQ(ReadFile(SpaceFolder(kLobby) / "Lobby.txt"), published.ListText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, DamagedLocalListTest,
+                         testing::Values("{\"version\":\"1.0\",\"fi", "\x89PNG\r\n", "[1,2]",
+                                         "{\"version\":\"one\",\"files\":[]}", "{\"files\":[]}\n"));
+
 TEST_F(ExtractThenUpdateTest, AMissingShippedListLeavesAnEmptyListAndTheUpdateFetchesAll) {
   SpaceContent published(kLobby, "1.0");
   published.Add("a.txt", "a").Add("lua/b.lua", "b");
