@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/app_const.h"
+#include "core/damaged_space.h"
 #include "core/util.h"
 #include "engine/bundle/builtin_resources.h"
 #include "engine/bundle/bundle.h"
@@ -114,6 +115,7 @@ void ResourceManager::OnManifestLoaded(const std::string& space, const Result& r
     // Without a manifest the space stays without one: no entry is made and initOK is not
     // called, exactly as when the manifest bundle cannot be opened.
     engine::Log::Error("the manifest bundle of " + space + " holds no manifest");
+    core::SetLocalFileListAside(space, "the manifest bundle of " + space + " holds no manifest");
     return;
   }
   m_AssetBundleManifest.emplace(space, manifest);
@@ -158,6 +160,9 @@ engine::Routine ResourceManager::LoadingTask(std::string pathName, std::string b
     if (!info) {
       m_LoadRequests.erase(bundle);
       engine::Log::Warning("OnLoadAsset--->>>" + bundle);
+      if (kind == AssetKind::Manifest)
+        core::SetLocalFileListAside(
+            pathName, "the manifest bundle " + bundle + " of " + pathName + " cannot be opened");
       co_return;
     }
   }

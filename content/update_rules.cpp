@@ -101,7 +101,11 @@ FetchPlan ListCompareRules::Select(const SpaceRun& run) const {
     auto local = std::find_if(local_files.begin(), local_files.end(),
                               [&](const FileEntry& e) { return e.is_object && e.file == name; });
     bool fetch = local == local_files.end();
-    if (!fetch && !fs::exists(item.local_path)) {
+    if (!run.local) {
+      // No local list at all (a space set aside as damaged, or a first install cut short):
+      // what is on disk is checked by its digest, so only what differs is fetched.
+      fetch = !fs::exists(item.local_path) || core::Util::md5file(item.local_path) != md5;
+    } else if (!fetch && !fs::exists(item.local_path)) {
       engine::Log::Error(name + " 本地文件不存在，需要更新");
       fetch = true;
     } else if (!fetch) {

@@ -64,7 +64,8 @@ class DigestRules : public UpdateRules {
 
 // The scripts' updater's rules: the server's entries are compared with the local list's (its
 // digests are trusted; the disk is checked for presence and size only); progress counts only
-// the files fetched.
+// the files fetched. Without a local list (an empty list file) every file on disk is checked
+// against the server's digest instead.
 class ListCompareRules : public UpdateRules {
  public:
   FetchPlan Select(const SpaceRun& run) const override;

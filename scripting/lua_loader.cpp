@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/app_const.h"
+#include "core/damaged_space.h"
 #include "core/util.h"
 #include "engine/bundle/bundle.h"
 #include "engine/bundle/safe_path.h"
@@ -70,10 +71,15 @@ void LuaLoader::AddBundle(const std::string& spaceName, const std::string& bundl
     return;
   }
   const std::string file = core::Util::DataPath() + bundleName;
+  // A listed bundle that is missing or does not open is skipped; its space is damaged, so the
+  // next start checks the space's files.
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return;
-  std::optional<std::string> bytes = ReadWhole(file);
-  if (!bytes) return;
+  std::optional<std::string> bytes;
+  if (fs::is_regular_file(file, ec)) bytes = ReadWhole(file);
+  if (!bytes) {
+    core::SetLocalFileListAside(spaceName, "the script bundle " + file + " cannot be read");
+    return;
+  }
   const std::string key = BundleKey(spaceName, bundleName);
   if (auto old = bundles_.find(key); old != bundles_.end()) {
     old->second->Unload(true);
@@ -81,7 +87,12 @@ void LuaLoader::AddBundle(const std::string& spaceName, const std::string& bundl
   }
   engine::BundleOpenResult opened =
       engine::Bundle::Open(std::vector<uint8_t>(bytes->begin(), bytes->end()), bundleName);
-  if (opened.bundle) bundles_[key] = std::move(opened.bundle);
+  if (!opened.bundle) {
+    core::SetLocalFileListAside(spaceName, opened.error);
+    return;
+  }
+  bundles_[key] = std::move(opened.bundle);
+  bundle_spaces_[key] = spaceName;
 }
 
 std::string LuaLoader::Normalize(const std::string& name) {
@@ -126,7 +137,14 @@ std::optional<Script> LuaLoader::FindInBundles(const std::string& normalized) co
   if (bundle == bundles_.end()) return std::nullopt;
   std::optional<std::vector<uint8_t>> bytes =
       bundle->second->ReadStoredBytes(engine::AssetKind::Text, entry);
-  if (!bytes) return std::nullopt;
+  if (!bytes) {
+    // Listed but unreadable (the read logged why): the bundle's bytes are damaged.
+    if (bundle->second->Contains(engine::AssetKind::Text, entry) && !bundle->second->unloaded())
+      core::SetLocalFileListAside(
+          bundle_spaces_.at(key),
+          "the script " + entry + " of " + bundle->second->label() + " cannot be read");
+    return std::nullopt;
+  }
   return Script{normalized + ".lua", std::string(bytes->begin(), bytes->end())};
 }
 

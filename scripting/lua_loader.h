@@ -36,15 +36,17 @@ class LuaLoader {
   const std::vector<std::string>& search_paths() const { return search_paths_; }
 
   // Registers the script bundle file `bundleName` (relative to the data path) of a space under
-  // its key; a missing file or bytes that do not open are skipped, a name that would leave the
-  // data path is refused with an error line.
+  // its key; a missing file or bytes that do not open are skipped (and the space's local file
+  // list is set aside, core::SetLocalFileListAside), a name that would leave the data path is
+  // refused with an error line.
   void AddBundle(const std::string& spaceName, const std::string& bundleName);
   const std::map<std::string, std::shared_ptr<engine::Bundle>>& bundles() const { return bundles_; }
   // The key a bundle file registers under: its name without the space's script folder prefix
   // and without the bundle extension.
   static std::string BundleKey(const std::string& spaceName, const std::string& bundleName);
 
-  // The script of that name, or nullopt. Throws std::invalid_argument for a name that would
+  // The script of that name, or nullopt (a listed script that cannot be read sets its space's
+  // local file list aside). Throws std::invalid_argument for a name that would
   // leave its folder (an absolute name, "..", a back-slash).
   std::optional<Script> Find(const std::string& name) const;
   // The name as a path without ".lua" ("Lobby.Lobby" -> "Lobby/Lobby"); throws as Find.
@@ -59,6 +61,7 @@ class LuaLoader {
   bool bundle_mode_;
   std::vector<std::string> search_paths_;
   std::map<std::string, std::shared_ptr<engine::Bundle>> bundles_;
+  std::map<std::string, std::string> bundle_spaces_;  // key -> the space that registered it
 };
 
 // The shell's own support scripts, compiled into the binary: name -> source.

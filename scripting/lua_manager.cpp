@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app_const.h"
+#include "core/damaged_space.h"
 #include "core/util.h"
 #include "engine/bundle/safe_path.h"
 #include "engine/log.h"
@@ -199,6 +200,7 @@ engine::Routine LuaManager::RegisterScriptBundles(std::string space, std::functi
   co_await engine::EndOfFrame{};
   if (!config) {
     engine::Log::Error(space + "LuaBundleConfig not found");
+    core::SetLocalFileListAside(space, "the script bundle list of " + space + " cannot be read");
     co_return;
   }
   std::string text = *config;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "assets/resource_manager.h"
@@ -20,6 +21,7 @@
 using assets::ResourceManager;
 using engine::AssetKind;
 using testing::ElementsAre;
+using testing_support::ReadFile;
 
 namespace {
 
@@ -308,6 +310,39 @@ TEST_F(ResourceManagerTest, AManifestBundleWithoutAManifestLeavesNoEntryBehind) 
   manager->Initialize("Poker", [&] { ready = true; });
   EXPECT_TRUE(StepUntil([&] { return log->Contains("holds no manifest"); }));
 }
+
+// A manifest that fails to load sets the space's local file list aside, so the next start checks
+// every file by its digest; a manifest that loads leaves it alone. A bundle other than the
+// manifest that fails (ABrokenBundleIsLoggedAndNeverCallsBack) is only logged.
+class DamagedManifestTest : public ResourceManagerTest,
+                            public testing::WithParamInterface<const char*> {};
+
+TEST_P(DamagedManifestTest, SetsTheLocalFileListAside) {
+  const std::string list = R"({"version":"1.0","files":[]})";
+  dir.Write("trq/Lobby/Lobby.txt", list);
+  const std::string manifest = ReadFile(dir.path() / "trq/Lobby/Lobby.bundle");
+  const std::string damage = GetParam();
+  if (damage == "truncated") dir.Write("trq/Lobby/Lobby.bundle", manifest.substr(0, 100));
+  if (damage == "empty") dir.Write("trq/Lobby/Lobby.bundle", "");
+  if (damage == "no_manifest") WriteBundle("Lobby.bundle", {{"manifest", "text, not a manifest"}});
+  engine::ScopedLogCapture log;
+  bool ready = false;
+  manager->Initialize("Lobby", [&] { ready = true; });
+  const std::string aside = (dir.path() / "trq/Lobby/Lobby.txt.damaged").string();
+  if (damage == "intact") {
+    ASSERT_TRUE(StepUntil([&] { return ready; }));
+    EXPECT_EQ(ReadFile(dir.path() / "trq/Lobby/Lobby.txt"), list);
+    EXPECT_FALSE(std::filesystem::exists(aside));
+  } else {
+    ASSERT_TRUE(StepUntil([&] { return log->Contains("is set aside as " + aside); }));
+    EXPECT_FALSE(ready);
+    EXPECT_EQ(ReadFile(aside), list);
+    EXPECT_EQ(ReadFile(dir.path() / "trq/Lobby/Lobby.txt"), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifests, DamagedManifestTest,
+                         testing::Values("intact", "truncated", "empty", "no_manifest"));
 
 TEST_F(ResourceManagerTest, BundleNamesThatLeaveTheContentFolderAreRefused) {
   // A real bundle beside the content folder trq/, which each name below would reach.

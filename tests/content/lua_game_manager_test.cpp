@@ -117,6 +117,25 @@ TEST_F(LuaGameManagerTest, AFileOnDiskThatTheLocalListLacksIsFetchedWithoutALogL
   EXPECT_FALSE(log->Contains("需要更新"));
 }
 
+TEST_F(LuaGameManagerTest, WithoutALocalListTheDiskIsCheckedByDigest) {
+  // An empty local list: a space set aside as damaged, or a first install that was cut short.
+  SpaceContent published(kGame, "2");
+  published.Add("kept.txt", "kept").Add("damaged.txt", "intact").Add("missing.txt", "missing");
+  published.WriteTo(SpaceFolder(kGame));
+  temp.Write("device/trq/Game1/damaged.txt", "broken");
+  fs::remove(SpaceFolder(kGame) / "missing.txt");
+  temp.Write("device/trq/Game1/Game1.txt", "");
+  fs::create_directories(SpaceFolder(kGame) / "lua");
+  Publish(published);
+  Check();
+  ASSERT_TRUE(RunUntilCalled("ready Game1"));
+  EXPECT_THAT(Calls(), ElementsAre("msg 2", "msg 3,0,2", "msg 3,1,2", "msg 4,2,2", "ready Game1"));
+  EXPECT_EQ(server.RequestCount(ServerPath("kept.txt")), 0);
+  EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "damaged.txt"), "intact");
+  EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "missing.txt"), "missing");
+  EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "Game1.txt"), published.ListText());
+}
+
 TEST_F(LuaGameManagerTest, ACurrentSpaceSendsTheStatusBeforeTheReadiness) {
   fs::create_directories(SpaceFolder(kGame) / "lua");
   Install(SpaceContent(kGame, "2").Add("a.txt", "a"));

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "assets/resource_manager.h"
 #include "core/loom.h"
 #include "engine/bundle/bundle.h"
@@ -295,6 +299,85 @@ TEST_F(BundleModeTest, BundleNamesLeavingTheDataPathAreRefusedAndMissingFilesSki
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "'/etc/passwd' of Lobby is refused"));
   EXPECT_EQ(lua->script_loader()->bundles().size(), 1u);
 }
+
+// Replaces the stored bytes of a bundle's entry with their complement, as a flipped stretch of
+// a downloaded file would leave them; the archive's index stays intact.
+void DamageEntry(const std::filesystem::path& file, const std::string& entry) {
+  std::string bytes = testing_support::ReadFile(file);
+  for (size_t at = bytes.find("PK\x03\x04"); at != std::string::npos;
+       at = bytes.find("PK\x03\x04", at + 4)) {
+    const auto u16 = [&](size_t i) {
+      return static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8;
+    };
+    const size_t name_length = u16(at + 26);
+    if (bytes.compare(at + 30, name_length, entry) != 0) continue;
+    const size_t size = u16(at + 18) | static_cast<size_t>(u16(at + 20)) << 16;
+    const size_t data = at + 30 + name_length + u16(at + 28);
+    for (size_t i = data; i < data + size; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+    std::ofstream(file, std::ios::binary) << bytes;
+    return;
+  }
+  FAIL() << entry << " is not in " << file;
+}
+
+enum class ScriptDamage {
+  kNone,
+  kNoBundleList,
+  kListedBundleMissing,
+  kListedBundleGarbage,
+  kScriptEntryFlipped
+};
+
+class DamagedScriptsTest : public BundleModeTest,
+                           public testing::WithParamInterface<ScriptDamage> {};
+
+// Scripts that fail to load although the space is current set the space's local file list aside,
+// so the next start checks every file by its digest; intact scripts leave it alone.
+TEST_P(DamagedScriptsTest, SetTheLocalFileListAsideOnlyWhenDamaged) {
+  const std::string list = R"({"version":"1.0","files":[]})";
+  dir.Write("trq/Lobby/Lobby.txt", list);
+  Bundle("Lobby/lua/lua.bundle", {{"Main.lua.bytes", "function Main() end"}});
+  Bundle("Lobby/lua/lua_lobby.bundle",
+         {{"Lobby.lua.bytes", "Lobby = {}" + std::string(2000, ' ')}});
+  Config("Lobby/lua/lua.bundle\nLobby/lua/lua_lobby.bundle\n");
+  const std::filesystem::path lobby_bundle = dir.path() / "trq/Lobby/lua/lua_lobby.bundle";
+  switch (GetParam()) {
+    case ScriptDamage::kNone:
+      break;
+    case ScriptDamage::kNoBundleList:
+      dir.Write("trq/Lobby/lobby_config.bundle", "");
+      break;
+    case ScriptDamage::kListedBundleMissing:
+      std::filesystem::remove(lobby_bundle);
+      break;
+    case ScriptDamage::kListedBundleGarbage:
+      dir.Write("trq/Lobby/lua/lua_lobby.bundle", "PK but not a bundle");
+      break;
+    case ScriptDamage::kScriptEntryFlipped:
+      DamageEntry(lobby_bundle, "text/Lobby.lua.bytes");
+      break;
+  }
+  engine::ScopedLogCapture log;
+  CreateHost(true);
+  lua->InitStart("Lobby", [&] { lua->DoFile("Lobby/Lobby"); });
+  Frames(8);
+  const std::filesystem::path local = dir.path() / "trq/Lobby/Lobby.txt";
+  if (GetParam() == ScriptDamage::kNone) {
+    EXPECT_EQ(testing_support::ReadFile(local), list);
+    EXPECT_FALSE(std::filesystem::exists(local.string() + ".damaged"));
+    EXPECT_TRUE(Eval<bool>("Lobby ~= nil"));
+  } else {
+    EXPECT_EQ(testing_support::ReadFile(local.string() + ".damaged"), list);
+    EXPECT_EQ(testing_support::ReadFile(local), "");
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "Lobby.txt is set aside as "));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedScriptsTest,
+                         testing::Values(ScriptDamage::kNone, ScriptDamage::kNoBundleList,
+                                         ScriptDamage::kListedBundleMissing,
+                                         ScriptDamage::kListedBundleGarbage,
+                                         ScriptDamage::kScriptEntryFlipped));
 
 TEST(ScriptBundleKeys, KeysAndEntriesFollowTheLayout) {
   EXPECT_EQ(scripting::LuaLoader::BundleKey("Lobby", "Lobby/lua/lua_lobby.bundle"), "lua_lobby");
