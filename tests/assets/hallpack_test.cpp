@@ -257,6 +257,17 @@ const Refusal kRefusals[] = {
      [](const fs::path& s) { WriteFile(s / "ui" / "logo.jpg", "x"); },
      {},
      "not a kind of asset file"},
+    {"NoScriptFolder",
+     [](const fs::path& s) { fs::remove_all(s / "lua"); },
+     {},
+     "has no scripts in lua/"},
+    {"OnlyHiddenScripts",
+     [](const fs::path& s) {
+       fs::remove_all(s / "lua");
+       WriteFile(s / "lua" / ".keep", "");
+     },
+     {},
+     "has no scripts in lua/"},
     {"NonLuaScript",
      [](const fs::path& s) { WriteFile(s / "lua" / "notes.txt", "x"); },
      {},

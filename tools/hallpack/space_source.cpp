@@ -197,6 +197,13 @@ SpaceSource ScanSpace(const fs::path& folder, const std::string& space) {
       bundle.dependencies.push_back(it->second);
     }
   }
+  // The shell keeps a space only when its script folder exists; without one it would copy the
+  // space afresh at every start.
+  if (source.script_bundles.empty())
+    throw std::runtime_error(
+        "source folder " + folder.string() + " has no scripts in " + std::string(kScriptFolder) +
+        "/: the shell takes a space without its " + std::string(kScriptFolder) +
+        "/ folder for an incomplete copy and copies it afresh at every start");
   std::sort(source.bundles.begin(), source.bundles.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   return source;

@@ -46,7 +46,7 @@ struct SpaceSource {
 
 // Reads the layout of a space's source folder; throws std::runtime_error naming the file or
 // folder at fault (an unknown file kind, a name unfit for a path, two folders that would make
-// the same bundle, a dependency on a folder that is not there).
+// the same bundle, a dependency on a folder that is not there, no script in lua/).
 SpaceSource ScanSpace(const std::filesystem::path& folder, const std::string& space);
 
 // The name rule for everything that becomes part of a file path or a download location: ASCII
