@@ -140,7 +140,8 @@ ProtocolProfile ProtocolProfile::Parse(const std::string& text, const std::strin
   json document;
   try {
     document = json::parse(text);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {
+    // Not only a syntax error: a number too large for any field is refused while parsing too.
     Refuse(origin, std::string("not valid JSON: ") + error.what());
   }
   if (!document.is_object()) Refuse(origin, "the document must be a JSON object");

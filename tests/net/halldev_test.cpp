@@ -67,6 +67,7 @@ TEST(ReplyScriptTest, MistakesAreNamedWithTheirPlace) {
     std::string message;
   } cases[] = {
       {"[", "not valid JSON"},
+      {R"({"heartbeatMs": 14e5694})", "not valid JSON"},
       {R"({"reply": []})", "unknown field \"reply\""},
       {R"({"replies": [{"on": {"main": 1}, "steps": []}]})", "replies[0].on: missing \"sub\""},
       {R"({"replies": [{"on": {"main": 70000, "sub": 1}, "steps": []}]})",

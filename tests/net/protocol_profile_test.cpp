@@ -110,6 +110,8 @@ TEST(ProtocolProfileTest, ProfilesThatCannotDriveTheCipherAreRefused) {
     }
   }
   EXPECT_THROW(ProtocolProfile::Parse("{", "x"), ProtocolProfileError);
+  EXPECT_THROW(ProtocolProfile::Parse(R"({"packetKey": 14e5694})", "x"), ProtocolProfileError)
+      << "a number too large for JSON itself";
   EXPECT_THROW(ProtocolProfile::LoadFile("/nonexistent/profile.json"), ProtocolProfileError);
 }
 

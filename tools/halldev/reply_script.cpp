@@ -232,7 +232,8 @@ ReplyScript ReplyScript::Parse(const std::string& text, const std::string& origi
   json document;
   try {
     document = json::parse(text);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {
+    // Not only a syntax error: a number too large for any field is refused while parsing too.
     reader.Fail("", std::string("not valid JSON: ") + error.what());
   }
   return reader.Script(document);
