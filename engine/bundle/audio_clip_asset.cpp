@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace engine {
 namespace {
@@ -59,20 +59,52 @@ AudioClipAsset::Info ReadWav(std::span<const std::uint8_t> bytes) {
   return info;
 }
 
+// An Ogg stream in memory, read through libvorbisfile's callbacks.
+struct MemoryStream {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+std::size_t ReadStream(void* out, std::size_t size, std::size_t count, void* source) {
+  auto* stream = static_cast<MemoryStream*>(source);
+  if (size == 0) return 0;
+  const std::size_t items = std::min(count, (stream->bytes.size() - stream->at) / size);
+  std::memcpy(out, stream->bytes.data() + stream->at, items * size);
+  stream->at += items * size;
+  return items;
+}
+
+int SeekStream(void* source, ogg_int64_t offset, int whence) {
+  auto* stream = static_cast<MemoryStream*>(source);
+  const auto size = static_cast<ogg_int64_t>(stream->bytes.size());
+  const ogg_int64_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? static_cast<ogg_int64_t>(stream->at)
+                                                : size;
+  if (offset < -base || offset > size - base) return -1;
+  stream->at = static_cast<std::size_t>(base + offset);
+  return 0;
+}
+
+long TellStream(void* source) {
+  return static_cast<long>(static_cast<MemoryStream*>(source)->at);
+}
+
+// libvorbisfile reads the headers (and finds the length from the last page); it frees what it
+// allocated for a stream it refuses.
 AudioClipAsset::Info ReadOgg(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() > INT_MAX) throw std::runtime_error("OGG file too large");
-  int error = 0;
-  stb_vorbis* vorbis =
-      stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
-  if (!vorbis)
+  MemoryStream stream{bytes};
+  OggVorbis_File file;
+  const ov_callbacks callbacks{ReadStream, SeekStream, nullptr, TellStream};
+  if (const int error = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); error != 0)
     throw std::runtime_error("unreadable Ogg Vorbis stream (error " + std::to_string(error) + ")");
-  const stb_vorbis_info header = stb_vorbis_get_info(vorbis);
-  const unsigned samples = stb_vorbis_stream_length_in_samples(vorbis);
-  stb_vorbis_close(vorbis);
+  const vorbis_info* header = ov_info(&file, -1);
+  const ogg_int64_t samples = ov_pcm_total(&file, -1);
   AudioClipAsset::Info info{AudioFormat::Ogg};
-  info.channels = header.channels;
-  info.frequency = header.sample_rate > INT_MAX ? 0 : static_cast<int>(header.sample_rate);
-  info.samples = samples;
+  info.channels = header ? header->channels : 0;
+  info.frequency =
+      header && header->rate > 0 && header->rate <= INT_MAX ? static_cast<int>(header->rate) : 0;
+  info.samples = samples > 0 ? static_cast<std::uint64_t>(samples) : 0;
+  ov_clear(&file);
   if (info.channels <= 0 || info.frequency <= 0)
     throw std::runtime_error("Ogg Vorbis header names no channels or rate");
   return info;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/bundle/animator_controller_asset.h"
 #include "engine/bundle/audio_clip_asset.h"
 #include "engine/bundle/bundle.h"
@@ -156,6 +158,16 @@ TEST_F(AssetKindsTest, AudioThatIsNeitherWavNorOggLoadsEmpty) {
   EXPECT_FALSE(bundle->Load(AssetKind::AudioClip, "noise"));
   EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "not a WAV or Ogg Vorbis file"));
   EXPECT_FALSE(bundle->Load(AssetKind::AudioClip, "cut"));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "unreadable Ogg Vorbis stream"));
+}
+
+// A stream whose codebook is damaged after its headers: the decoder refuses it late, after it
+// has allocated its tables, and none of that may stay behind (the sanitizer build checks).
+TEST_F(AssetKindsTest, ARefusedOggStreamKeepsNoMemory) {
+  Add(AssetKind::AudioClip, "damaged",
+      assets_testing::ReadBytes(std::filesystem::path(HALLSHELL_TEST_DATA) /
+                                "damaged_codebook.ogg"));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Open()->Load(AssetKind::AudioClip, "damaged"));
   EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "unreadable Ogg Vorbis stream"));
 }
 
