@@ -3,12 +3,37 @@
 #include <stb_image.h>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
 #include "engine/bundle/bundle_format.h"
 
 namespace engine {
+namespace {
+
+std::uint32_t Be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+// The decoder grows its buffer to the length a chunk claims before it reads the chunk, so a few
+// bytes claiming a gigabyte would cost a gigabyte: every chunk up to the end chunk must lie
+// within the bytes given.
+void RequireWholeChunks(std::span<const std::uint8_t> png, std::size_t at) {
+  static constexpr std::size_t kChunkFrame = 12;  // length, type, and the check sum after the data
+  while (at < png.size()) {
+    if (png.size() - at < kChunkFrame) throw std::runtime_error("PNG image ends inside a chunk");
+    const std::uint32_t length = Be32(png.data() + at);
+    if (length > png.size() - at - kChunkFrame)
+      throw std::runtime_error("PNG chunk of " + std::to_string(length) +
+                               " bytes runs past the end of the image");
+    const bool end = std::equal(png.begin() + at + 4, png.begin() + at + 8, "IEND");
+    at += kChunkFrame + length;
+    if (end) return;
+  }
+}
+
+}  // namespace
 
 TextureAsset::TextureAsset(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
     : Asset(kKind, std::move(name)), width_(width), height_(height), rgba_(std::move(rgba)) {}
@@ -62,6 +87,7 @@ std::shared_ptr<TextureAsset> TextureAsset::Decode(std::string name,
       !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()))
     throw std::runtime_error("not a PNG image");
   if (png.size() > INT_MAX) throw std::runtime_error("PNG image too large");
+  RequireWholeChunks(png, sizeof kSignature);
   const auto* data = reinterpret_cast<const stbi_uc*>(png.data());
   const int length = static_cast<int>(png.size());
   // The header is checked first so a hostile size never reaches the decoder's allocation.

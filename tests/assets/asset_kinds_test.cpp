@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/bundle/animator_controller_asset.h"
@@ -52,6 +53,20 @@ TEST_F(AssetKindsTest, TextureHasItsSizeAndRgbaPixelsFromTheTop) {
   EXPECT_EQ(texture->rgba()[at + 1], 2);
   EXPECT_EQ(texture->rgba()[at + 2], 6);
   EXPECT_EQ(texture->rgba()[at + 3], 255);
+}
+
+// A chunk that claims more bytes than the image has is refused before the decoder reserves room
+// for the claim (a gigabyte here, from a file of a few dozen bytes).
+TEST_F(AssetKindsTest, APngChunkClaimingMoreThanTheFileIsRefused) {
+  Bytes png = assets_testing::Png(4, 4);
+  const auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+  ASSERT_NE(idat, png.end());
+  const auto length = idat - 4;
+  length[0] = 0x40, length[1] = 0, length[2] = 0, length[3] = 0;
+  Add(AssetKind::Texture, "claims", png);
+  EXPECT_FALSE(Open()->Load(AssetKind::Texture, "claims"));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Error,
+                             "PNG chunk of 1073741824 bytes runs past the end of the image"));
 }
 
 TEST_F(AssetKindsTest, SpriteSharesTheTextureItNamesAndKeepsItsGeometry) {
