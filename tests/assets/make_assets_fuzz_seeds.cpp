@@ -1,5 +1,6 @@
 // Makes the seed corpora of the asset fuzz targets with hallpack: the bundles of the sample
-// space for the bundle reader, and its manifest document for the manifest parser.
+// space for the bundle reader, its manifest document for the manifest parser, and the stored
+// bytes of its assets for the decoder of each kind.
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -33,6 +34,18 @@ int main(int argc, char** argv) {
     for (char& c : flat)
       if (c == '/') c = '_';
     fs::copy_file(entry.path(), output / "bundle_reader" / flat);
+    // Each asset's stored bytes seed the decoder of its kind (a folder named after the kind).
+    auto bundle = engine::Bundle::OpenMemory(assets_testing::ReadBytes(entry.path()), flat);
+    if (!bundle) return 1;
+    for (engine::AssetKind kind : engine::kAllAssetKinds) {
+      const fs::path folder = output / std::string(engine::AssetKindName(kind));
+      for (const std::string& name : bundle->AssetNames(kind)) {
+        const auto bytes = bundle->ReadStoredBytes(kind, name);
+        if (!bytes) return 1;
+        fs::create_directories(folder);
+        assets_testing::WriteFile(folder / (flat + "_" + name), *bytes);
+      }
+    }
   }
   auto manifest = engine::Bundle::OpenMemory(
       assets_testing::ReadBytes(work / "packed" / "Lobby" /

@@ -1,9 +1,12 @@
-// Writes the seeds of the net fuzz targets into DIR/receive and DIR/cmd_data: valid ciphered
-// streams from each end (whole, in pieces, ending in a close), and operation sequences that
-// build and read small structures with blocks.
+// Writes the seeds of the net fuzz targets into DIR/receive, DIR/cmd_data and
+// DIR/protocol_profile: valid ciphered streams from each end (whole, in pieces, ending in a
+// close), operation sequences that build and read small structures with blocks, and the built-in
+// protocol profile as a profile file.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "net/global_def.h"
@@ -42,6 +45,33 @@ Bytes Stream(bool fromClient, const std::vector<std::pair<std::uint16_t, Bytes>>
   return stream;
 }
 
+std::string Hex(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+Bytes Text(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+std::string ByteMapJson(const ProtocolProfile::ByteMap& map) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < map.size(); ++i) json += (i ? "," : "") + std::to_string(map[i]);
+  return json + "]";
+}
+
+// The built-in profile written as a profile file, numbers in both of the forms it accepts.
+std::string ProfileJson(const ProtocolProfile& profile) {
+  return "{\"packetKey\": \"0x" + Hex(profile.g_dwPacketKey) +
+         "\", \"initialKey\": " + std::to_string(profile.initialKey) +
+         ", \"keyStep\": {\"multiplier\": " + std::to_string(profile.keyStepMultiplier) +
+         ", \"addend\": \"0x" + Hex(profile.keyStepAddend) +
+         "\", \"shift\": " + std::to_string(profile.keyStepShift) +
+         "}, \"sendByteMap\": " + ByteMapJson(profile.g_SendByteMap) +
+         ", \"recvByteMap\": " + ByteMapJson(profile.g_RecvByteMap) + "}";
+}
+
 Bytes WithMode(std::uint8_t mode, Bytes stream) {
   stream.insert(stream.begin(), mode);
   return stream;
@@ -63,6 +93,8 @@ int main(int argc, char** argv) {
   Write(dir / "receive/server_stream_pieces", WithMode(3 << 2 | 2, Stream(false, commands)));
   Write(dir / "receive/client_stream", WithMode(1, Stream(true, commands)));
   Write(dir / "receive/client_stream_pieces", WithMode(5 << 2 | 1, Stream(true, commands)));
+
+  Write(dir / "protocol_profile/default.json", Text(ProfileJson(ProtocolProfile::Default())));
 
   using namespace net::fuzzing;
   Write(dir / "cmd_data/natural_alignment",

@@ -1,0 +1,41 @@
+// Fuzz target: arbitrary bytes decoded as one kind of asset, the way a bundle load decodes them
+// (HALLSHELL_FUZZ_ASSET_KIND names the kind, as the bundle index does). Sprites and atlases find
+// a small texture under any name but "missing", so their rectangles are checked against it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/bundle/asset_decoder.h"
+#include "engine/log.h"
+
+namespace {
+
+engine::AssetKind Kind() {
+  static const auto kind = engine::AssetKindFromName(HALLSHELL_FUZZ_ASSET_KIND);
+  if (!kind) std::abort();
+  return *kind;
+}
+
+std::shared_ptr<engine::TextureAsset> Texture(const std::string& name) {
+  if (name == "missing") return nullptr;
+  static const auto texture = std::make_shared<engine::TextureAsset>(
+      "cards", 16, 8, std::vector<std::uint8_t>(16 * 8 * 4, 0xff));
+  return texture;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::Log::SetEnabled(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    engine::DecodeAsset(Kind(), "fuzz", std::vector<std::uint8_t>(data, data + size), Texture);
+  } catch (const std::runtime_error&) {
+    // refused with a reason: what damaged content should get
+  }
+  return 0;
+}
