@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <thread>
 
 namespace halldev {
 
@@ -40,6 +42,9 @@ UpdateServer::UpdateServer(std::filesystem::path root, Options options)
                              std::to_string(options_.port));
   port_ = static_cast<std::uint16_t>(port);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop before the server runs is lost and the thread would listen for ever: the server is
+  // only handed out running.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 UpdateServer::~UpdateServer() {
