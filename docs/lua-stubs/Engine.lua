@@ -375,6 +375,91 @@ Engine.Application = {}
 
 function Engine.Application.Quit() end
 
+--- A camera's viewport in fractions of the screen, from the bottom-left.
+---@class Engine.ViewportRect
+---@field x number
+---@field y number
+---@field width number
+---@field height number
+Engine.ViewportRect = {}
+
+---@param x number
+---@param y number
+---@param width number
+---@param height number
+---@return Engine.ViewportRect
+function Engine.ViewportRect.New(x, y, width, height) end
+
+--- The material a renderer draws with: its shader, render queue and properties (textures with offset and tiling, colours, numbers). Engine.Material is the description a bundle holds.
+---@class Engine.RenderMaterial : Engine.Object
+---@field renderQueue integer
+---@field shaderName string @read-only
+---@field color Engine.Color
+---@field mainTextureOffset Engine.Vector2
+Engine.RenderMaterial = {}
+
+---@param name string
+---@param offset Engine.Vector2
+function Engine.RenderMaterial:SetTextureOffset(name, offset) end
+
+---@param name string
+---@param scale Engine.Vector2
+function Engine.RenderMaterial:SetTextureScale(name, scale) end
+
+---@param name string
+---@param texture Engine.Texture|nil
+function Engine.RenderMaterial:SetTexture(name, texture) end
+
+---@param name string
+---@param value number
+function Engine.RenderMaterial:SetFloat(name, value) end
+
+---@param name string
+---@return number
+function Engine.RenderMaterial:GetFloat(name) end
+
+---@param name string
+---@param value Engine.Color
+function Engine.RenderMaterial:SetColor(name, value) end
+
+--- A texture cameras draw into; images and materials show it like any texture.
+---@class Engine.RenderTexture : Engine.Texture
+Engine.RenderTexture = {}
+
+---@param width integer
+---@param height integer
+---@return Engine.RenderTexture|nil
+function Engine.RenderTexture.New(width, height) end
+
+--- A UI element that draws in its rectangle: images, raw images and text.
+---@class Engine.Graphic : Engine.Component
+---@field color Engine.Color
+---@field enabled boolean
+Engine.Graphic = {}
+
+--- A sprite, or a plain colour without one, drawn in the element's rectangle.
+---@class Engine.Image : Engine.Graphic
+---@field sprite Engine.Sprite|nil
+Engine.Image = {}
+
+--- A texture drawn in the element's rectangle.
+---@class Engine.RawImage : Engine.Graphic
+---@field texture Engine.Texture|nil
+Engine.RawImage = {}
+
+--- Draws a sprite in the scene, by sorting layer, then sorting order (higher on top). material is the renderer's own instance (made on first use); sharedMaterial is shared with other renderers.
+---@class Engine.SpriteRenderer : Engine.Component
+---@field sprite Engine.Sprite|nil
+---@field color Engine.Color
+---@field enabled boolean
+---@field flipX boolean
+---@field flipY boolean
+---@field sortingOrder integer
+---@field sortingLayer integer
+---@field sharedMaterial Engine.RenderMaterial|nil
+---@field material Engine.RenderMaterial|nil @read-only
+Engine.SpriteRenderer = {}
+
 ---@class Engine.ColliderBase : Engine.Behaviour
 ---@field isTrigger boolean
 Engine.ColliderBase = {}
@@ -435,5 +520,8 @@ Engine.Collision2D = {}
 ---@field farClipPlane number
 ---@field depth number
 ---@field cullingMask integer
+---@field rect Engine.ViewportRect
+---@field backgroundColor Engine.Color
+---@field targetTexture Engine.Texture|nil
 Engine.Camera = {}
 

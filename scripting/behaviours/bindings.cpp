@@ -2,6 +2,7 @@
 // their events hand to the scripts (colliders, bodies, collision records) plus the camera.
 #include <optional>
 
+#include "engine/bundle/texture_asset.h"
 #include "engine/physics/camera.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/contacts.h"
@@ -72,7 +73,10 @@ void BindPhysics(Registry& registry) {
       .Field("nearClipPlane", &engine::Camera::near_clip)
       .Field("farClipPlane", &engine::Camera::far_clip)
       .Field("depth", &engine::Camera::depth)
-      .Field("cullingMask", &engine::Camera::culling_mask);
+      .Field("cullingMask", &engine::Camera::culling_mask)
+      .Field("rect", &engine::Camera::viewport)
+      .Field("backgroundColor", &engine::Camera::background_color)
+      .Field("targetTexture", &engine::Camera::target_texture);
 }
 
 }  // namespace

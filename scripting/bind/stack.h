@@ -37,6 +37,10 @@ struct PixelRect;
 //   Name()        the Lua type as annotations write it
 // Bound classes: T* (nil for nullptr and for destroyed objects), T& (a live instance),
 // std::shared_ptr<T>, engine::Ref<T>. Value types (IsValueType) are copied.
+namespace engine {
+struct ViewportRect;
+}  // namespace engine
+
 namespace scripting::bind {
 
 // Value types are copied into their own userdata. Specialise for further value types.
@@ -52,6 +56,8 @@ template <>
 struct IsValueType<glm::quat> : std::true_type {};
 template <>
 struct IsValueType<engine::PixelRect> : std::true_type {};  // Engine.Rect
+template <>
+struct IsValueType<engine::ViewportRect> : std::true_type {};  // Engine.ViewportRect
 
 template <class T>
 std::string ClassName() {
