@@ -126,3 +126,12 @@ std::string TakeException(JNIEnv* env) {
 }
 
 }  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's final check stops every thread with ptrace, which the Java virtual machine's
+// threads (they take SIGSEGV on purpose) do not survive: a process that started a machine skips
+// the check. Other processes keep it.
+extern "C" int __lsan_is_turned_off() {
+  return platform::JavaVm::Running() != nullptr;
+}
+#endif

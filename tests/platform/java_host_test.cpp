@@ -50,7 +50,9 @@ class JavaHostTest : public testing::Test {
     platform::LocalFrame frame(env, 4);
     jclass cls = env->FindClass("TestHost");
     jmethodID received = env->GetStaticMethodID(cls, "received", "()Ljava/lang/String;");
-    return platform::ToUtf8(env, static_cast<jstring>(env->CallStaticObjectMethod(cls, received)));
+    auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, received));
+    EXPECT_FALSE(env->ExceptionCheck());
+    return platform::ToUtf8(env, text);
   }
   // Has the test host send the message `method` with a text ending in half a surrogate pair.
   void SendHalfPairFromJavaThread(const std::string& method) {
