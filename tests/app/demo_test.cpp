@@ -308,6 +308,19 @@ TEST(PlayerRunTest, TheLogoAndThenTheLoadingScreenAreDrawnAsLaidOut) {
   EXPECT_THAT(PixelOf(last, 230, bar_row), NearPixel(glm::ivec4{51, 56, 77, 255}));
   EXPECT_THAT(PixelOf(last, 20, bar_row), NearPixel(stage));
   EXPECT_THAT(PixelOf(last, 250, bar_row), NearPixel(stage));
+  // The first label ("祝您游戏愉快" while idle) stands just above the bar: white ink in its band,
+  // around the centre.
+  std::ifstream file(last, std::ios::binary);
+  const auto picture = engine::TextureAsset::Decode(
+      "last", std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), {}));
+  auto ink_in = [&](int top) {
+    int ink = 0;
+    for (int y = top; y < top + 16; ++y)
+      for (int x = 100; x < 170; ++x) ink += picture->GetPixel(x, 479 - y).g > 0.4f;
+    return ink;
+  };
+  EXPECT_GT(ink_in(bar_row - 28), 10);
+  EXPECT_EQ(ink_in(bar_row - 60), 0);  // the bare stage above it
 }
 
 }  // namespace
