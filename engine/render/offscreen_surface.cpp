@@ -84,7 +84,9 @@ OffscreenSurface::~OffscreenSurface() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
   }
-  eglTerminate(display_);
+  // The display stays initialised: terminating it unloads Mesa's driver, whose own allocations
+  // (llvmpipe's compiled shaders) are then unreachable and read as leaks, and the next surface
+  // of the process would load it again.
 }
 
 void OffscreenSurface::BindScreen() {
