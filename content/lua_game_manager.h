@@ -35,8 +35,8 @@ class LuaGameManager : public core::Manager, public core::IView, public Progress
   void OnInitialize(const std::string& space) {}
 
   bool Abort() const { return abort; }
-  // true cancels the download in flight and ends the run at its next wait; false only clears
-  // the request.
+  // true cancels the downloads queued and in flight and ends the run at its next wait; false
+  // only clears the request.
   void SetAbort(bool value);
   bool startUp() const { return startUp_; }
 

@@ -272,7 +272,7 @@ TEST_F(UpdateTest, FilesThatHaveArrivedAreCountedAtOnceNotOnePerFrame) {
   while (!all_arrived() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(all_arrived()) << "the downloads wait for frames";
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // their notices are posted
   int frames = 0;
   ASSERT_TRUE(RunUntil([&] {
     ++frames;
