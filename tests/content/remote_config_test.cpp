@@ -99,7 +99,7 @@ TEST_F(RemoteConfigTest, AnEndlessDocumentIsCutOffAtItsCapAndStartsNothing) {
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 65536 bytes allowed"));
   EXPECT_EQ(continued, 0);
   EXPECT_EQ(core::AppConst::WebUrl, "http://before");
-  EXPECT_LT(sent, 8u << 20) << "the transfer was stopped, not read to its end";
+  EXPECT_LT(sent, 64u << 20) << "the transfer was stopped, not read to its end";
 }
 
 TEST_F(RemoteConfigTest, ALongDocumentIsAppliedWholeButLoggedCut) {

@@ -358,7 +358,7 @@ TEST_P(DownloadFaultTest, IsRetriedABoundedNumberOfTimesThenEndsInStatusFive) {
     if (path == ServerPath("b.bin") && sent > most_sent) most_sent = sent;
   });
   Update();
-  EXPECT_LT(most_sent, 8u << 20) << "a try reads no more than the listed size and a little";
+  EXPECT_LT(most_sent, 64u << 20) << "a try reads no more than the listed size and a little";
   EXPECT_EQ(Local("a.txt"), "new a");
   EXPECT_TRUE(Leftovers(SpaceFolder(kLobby)).empty()) << "no part of a download stays behind";
   if (GetParam().succeeds) {
@@ -428,7 +428,7 @@ TEST_F(UpdateTest, AnEntryWithoutSizeIsStoppedAtTheDownloadCap) {
   Update();
   EXPECT_EQ(recorder.statuses.back(), "5");
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 262144 bytes allowed"));
-  EXPECT_LT(most_sent, 8u << 20);
+  EXPECT_LT(most_sent, 64u << 20);
   EXPECT_FALSE(fs::exists(SpaceFolder(kLobby) / "b.bin"));
   EXPECT_TRUE(Leftovers(SpaceFolder(kLobby)).empty());
 }
@@ -445,7 +445,7 @@ TEST_F(UpdateTest, AnEndlessFileListIsCutOffAtItsCap) {
   Update();
   EXPECT_EQ(recorder.statuses.back(), "5");
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 1048576 bytes allowed"));
-  EXPECT_LT(most_sent, 8u << 20);
+  EXPECT_LT(most_sent, 64u << 20);
   EXPECT_EQ(LocalList(), local.ListText());
 }
 

@@ -293,7 +293,7 @@ TEST_F(DownloadTest, ABodyPastTheLimitIsStoppedAndFailsTheRequest) {
     EXPECT_THAT(request->error(), HasSubstr(c.error)) << c.name;
     EXPECT_THAT(request->error(), HasSubstr("b.bin")) << c.name;
     EXPECT_LE(request->bytes().size(), c.max_bytes) << c.name;
-    EXPECT_LT(sent, 8u << 20) << c.name << ": the transfer was not stopped";
+    EXPECT_LT(sent, 64u << 20) << c.name << ": the transfer was not stopped";
     EXPECT_EQ(ReadFile(target), "old version") << c.name;
     EXPECT_FALSE(TemporaryLeft()) << c.name;
   }

@@ -29,7 +29,8 @@ class ContentServer {
     SlowBody,     // the body in small pieces with a pause between them (SetSlowPace)
     CutMidFile,   // the full length announced, half the body sent, then the connection closed
     WrongLength,  // a complete, consistent answer one byte shorter than the file
-    EndlessBody,  // the file's bytes repeated without end, with no length announced
+    EndlessBody,  // the file's bytes repeated with no length announced, up to 256 MiB; a client
+                  // that stops early has been sent little more than the socket buffers hold
   };
 
   // Each connection serves one request, unless `requests_per_connection` allows more (a
