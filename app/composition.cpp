@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "core/loom.h"
 #include "core/startup_command.h"
+#include "net/https_manager.h"
 #include "net/multi_network_manager.h"
 #include "platform/platform_manager.h"
 #include "platform/platform_message_manager.h"
@@ -28,6 +29,7 @@ void ComposeShell() {
   SupplyManagerCreator("LuaGameManager", CreateManager<content::LuaGameManager>);
   SupplyManagerCreator("GameManager", CreateManager<core::GameManager>);
   SupplyManagerCreator("PlatformManager", CreateManager<platform::PlatformManager>);
+  SupplyManagerCreator("HTTPSManager", CreateManager<net::HTTPSManager>);
   core::GameManager::SetContentFlowFactory(content::MakeLobbyContent);
 }
 

@@ -54,6 +54,9 @@ std::string UsageText() {
   --seconds S         stop after S seconds of frame time
   --realtime          pace frames in real time instead of stepping them as fast as possible
   --log FILE          also write the log to FILE
+  --ca-certificates FILE
+                      also trust the certificate authorities in the PEM FILE for https (the
+                      system's stay trusted; repeatable)
   --lua-api DIR       write the scripting reference (DIR/scripting-api.md, DIR/lua-stubs/) and exit
   --window [WxH]      draw in a desktop window of W x H points (default: 540x960); implies --realtime
   --screenshot FILE   write the last frame drawn as a PNG image (offscreen unless --window)
@@ -96,6 +99,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       {"--messages",
        [&](const std::string& v) {
          o.messages_fifo = v;
+         return std::string();
+       }},
+      {"--ca-certificates",
+       [&](const std::string& v) {
+         o.ca_certificate_files.push_back(v);
          return std::string();
        }},
       {"--lua-api",

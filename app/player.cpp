@@ -14,6 +14,7 @@
 #include "engine/paths.h"
 #include "engine/prefs.h"
 #include "engine/render/render_surface.h"
+#include "engine/web/web_trust.h"
 #include "engine/world.h"
 #include "platform/java/java_activity.h"
 #include "platform/message_fifo.h"
@@ -47,6 +48,8 @@ void ConfigurePlayer(const PlayerOptions& options) {
   engine::Device::Get().set_target_frame_rate(options.frame_rate);
   if (!options.update_server.empty()) core::AppConst::SetUpdateServer(options.update_server);
   engine::Prefs::Get().Open(paths.persistent_folder() + "/prefs.json");
+  for (const std::string& file : options.ca_certificate_files)
+    engine::WebTrust::AddCertificateAuthorities(file);
 }
 
 bool StartAndroidHost(const PlayerOptions& options) {
@@ -71,7 +74,12 @@ int RunPlayer(const PlayerOptions& options) {
       return 1;
     }
   }
-  ConfigurePlayer(options);
+  try {
+    ConfigurePlayer(options);
+  } catch (const std::exception& e) {
+    engine::Log::Error(e.what());
+    return 1;
+  }
   std::unique_ptr<FrameOutput> output;
   if (options.draws()) {
     try {

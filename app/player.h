@@ -4,7 +4,8 @@
 
 namespace app {
 
-// Points the engine's folders, device, settings and store at what the options say.
+// Points the engine's folders, device, settings, store and trusted authorities at what the
+// options say. Throws std::runtime_error for an authorities file it cannot read.
 void ConfigurePlayer(const PlayerOptions& options);
 
 // Starts the Java host activity that --android-host names; false (with the error logged) when

@@ -1,7 +1,9 @@
 #include "core/text_encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 #include <iconv.h>
@@ -182,6 +184,44 @@ std::string AsciiToUtf8(std::span<const std::uint8_t> bytes) {
   out.reserve(bytes.size());
   for (auto b : bytes) out += b < 0x80 ? static_cast<char>(b) : '?';
   return out;
+}
+
+std::string DecodeUnicodeText(std::span<const std::uint8_t> bytes) {
+  auto startsWith = [&bytes](std::initializer_list<std::uint8_t> mark) {
+    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+  };
+  // UTF-32 first: its little-endian mark starts with UTF-16's.
+  if (startsWith({0xFF, 0xFE, 0x00, 0x00}) || startsWith({0x00, 0x00, 0xFE, 0xFF})) {
+    const bool little = bytes[0] == 0xFF;
+    std::string out;
+    std::size_t i = 4;
+    for (; i + 3 < bytes.size(); i += 4) {
+      const char32_t c = little ? bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                                      static_cast<char32_t>(bytes[i + 3]) << 24
+                                : static_cast<char32_t>(bytes[i]) << 24 | bytes[i + 1] << 16 |
+                                      bytes[i + 2] << 8 | bytes[i + 3];
+      AppendUtf8(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);
+    }
+    if (i < bytes.size()) AppendUtf8(out, kReplacement);
+    return out;
+  }
+  if (startsWith({0xFF, 0xFE})) return Utf16LeToUtf8(bytes.subspan(2));
+  if (startsWith({0xFE, 0xFF})) {
+    std::vector<std::uint8_t> swapped(bytes.begin() + 2, bytes.end());
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    return Utf16LeToUtf8(swapped);
+  }
+  if (startsWith({0xEF, 0xBB, 0xBF})) return SanitizeUtf8(bytes.subspan(3));
+  return SanitizeUtf8(bytes);
+}
+
+std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (NextCodePoint(text, pos) == kReplacement && text.substr(start, 3) != "\xEF\xBF\xBD")
+      return start;
+  }
+  return std::nullopt;
 }
 
 std::string SanitizeUtf8(std::span<const std::uint8_t> bytes) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,5 +24,10 @@ std::vector<std::uint8_t> Utf8ToAscii(std::string_view utf8);
 std::string AsciiToUtf8(std::span<const std::uint8_t> bytes);
 // The bytes as UTF-8 text, with every invalid sequence replaced.
 std::string SanitizeUtf8(std::span<const std::uint8_t> bytes);
+// A text body: UTF-8 unless it starts with the byte-order mark of UTF-16 or UTF-32 (either byte
+// order); the mark itself (a UTF-8 one too) is not part of the text.
+std::string DecodeUnicodeText(std::span<const std::uint8_t> bytes);
+// Where the first byte that starts no valid UTF-8 sequence is; nullopt when all of it is valid.
+std::optional<std::size_t> FirstInvalidUtf8(std::string_view text);
 
 }  // namespace core

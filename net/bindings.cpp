@@ -1,5 +1,5 @@
-// The networking area's script-visible classes: CCmdData, ByteUtil, NetworkBase, NetworkManager
-// and MultiNetworkManager.
+// The networking area's script-visible classes: CCmdData, ByteUtil, NetworkBase, NetworkManager,
+// MultiNetworkManager and HTTPSManager.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -7,11 +7,13 @@
 
 #include "net/byte_util.h"
 #include "net/cmd_data.h"
+#include "net/https_manager.h"
 #include "net/multi_network_manager.h"
 #include "net/network_base.h"
 #include "net/network_manager.h"
 #include "scripting/bind/area.h"
 #include "scripting/bind/byte_array.h"
+#include "scripting/bind/ref.h"
 
 namespace {
 
@@ -165,6 +167,58 @@ void BindConnection(ClassBuilder<T> cls) {
               {"socket", "mainCmd", "subCmd", "dataBytes", "dataSize"});
 }
 
+// The script function as a response receiver whose errors are logged (with their traceback).
+net::HTTPSManager::ResponseFunc Logging(std::shared_ptr<scripting::bind::LuaFunction> func) {
+  if (!func) return {};
+  return [func = std::move(func)](const std::string& text) { func->Call({text}); };
+}
+
+// The script function as a response receiver whose errors reach the caller.
+net::HTTPSManager::ResponseFunc Raising(std::shared_ptr<scripting::bind::LuaFunction> func) {
+  if (!func) return {};
+  return [func = std::move(func)](const std::string& text) {
+    const scripting::bind::CallResult result = func->Invoke({text});
+    if (result.failed()) throw net::HttpsError(result.error);
+  };
+}
+
+void BindHttps(scripting::bind::Registry& registry) {
+  using net::HTTPSManager;
+  using Func = std::shared_ptr<scripting::bind::LuaFunction>;
+  registry.Class<HTTPSManager, core::Manager>("HTTPSManager")
+      .Method("CheckValidationResult",
+              [](HTTPSManager&, std::optional<LuaRef>, std::optional<LuaRef>, std::optional<LuaRef>,
+                 std::uint32_t errors) { return HTTPSManager::CheckValidationResult(errors); },
+              {"sender", "certificate", "chain", "errors"})
+      .Method("HttpsPost",
+              [](HTTPSManager& self, const std::string& URL, const std::string& strPostData,
+                 Func func) { self.HttpsPost(URL, strPostData, Raising(std::move(func))); },
+              {"URL", "strPostData", "func"})
+      .Method("HTTPSGet",
+              [](HTTPSManager& self, const std::string& url, Func func) {
+                self.HTTPSGet(url, Logging(std::move(func)));
+              },
+              {"url", "func"})
+      .Method("HttpsPostAsyn",
+              [](HTTPSManager& self, const std::string& url, const std::string& strPostData,
+                 Func func) { self.HttpsPostAsyn(url, strPostData, Logging(std::move(func))); },
+              {"url", "strPostData", "func"})
+      .Method("Commit",
+              [](HTTPSManager& self, const std::string& url, const std::string& strPostData,
+                 Func func, std::optional<std::string> objName) {
+                self.Commit(url, strPostData, Logging(std::move(func)), objName);
+              },
+              {"url", "strPostData", "func", "objName"})
+      .Doc(
+          "Web requests to the scripts' own back-end services, with the server's certificate "
+          "checked: HttpsPost (blocking, errors raised), HTTPSGet (blocking, errors logged), "
+          "Commit (blocking, func called on the next frame, network failures logged with their "
+          "status name, objName a proxy such as \"http://host:port\") and HttpsPostAsyn (Commit "
+          "on a worker thread). CheckValidationResult(sender, certificate, chain, errors) is true "
+          "exactly when errors is 0 (flags: 1 no certificate, 2 wrong host name, 4 chain or date "
+          "problem).");
+}
+
 }  // namespace
 
 HALLSHELL_BINDINGS(net) {
@@ -181,4 +235,5 @@ HALLSHELL_BINDINGS(net) {
   registry.Class<net::MultiNetworkManager, core::Manager>("MultiNetworkManager")
       .Method("CreateNetwork", &net::MultiNetworkManager::CreateNetwork, {"serverType"})
       .Doc("One NetworkBase per server type.");
+  BindHttps(registry);
 }

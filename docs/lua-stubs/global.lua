@@ -308,6 +308,37 @@ MultiNetworkManager = {}
 ---@return NetworkBase|nil
 function MultiNetworkManager:CreateNetwork(serverType) end
 
+--- Web requests to the scripts' own back-end services, with the server's certificate checked: HttpsPost (blocking, errors raised), HTTPSGet (blocking, errors logged), Commit (blocking, func called on the next frame, network failures logged with their status name, objName a proxy such as "http://host:port") and HttpsPostAsyn (Commit on a worker thread). CheckValidationResult(sender, certificate, chain, errors) is true exactly when errors is 0 (flags: 1 no certificate, 2 wrong host name, 4 chain or date problem).
+---@class HTTPSManager : Manager
+HTTPSManager = {}
+
+---@param sender? any|nil
+---@param certificate? any|nil
+---@param chain? any|nil
+---@param errors integer
+---@return boolean
+function HTTPSManager:CheckValidationResult(sender, certificate, chain, errors) end
+
+---@param URL string
+---@param strPostData string
+---@param func function|nil
+function HTTPSManager:HttpsPost(URL, strPostData, func) end
+
+---@param url string
+---@param func function|nil
+function HTTPSManager:HTTPSGet(url, func) end
+
+---@param url string
+---@param strPostData string
+---@param func function|nil
+function HTTPSManager:HttpsPostAsyn(url, strPostData, func) end
+
+---@param url string
+---@param strPostData string
+---@param func function|nil
+---@param objName? string|nil
+function HTTPSManager:Commit(url, strPostData, func, objName) end
+
 --- Owns the loaded asset bundles: Initialize(space, func) loads a space's manifest and then calls func; the loaders call func once with an array of what they found (nil where an asset is missing), perhaps before they return; bundles are unloaded with their dependencies.
 ---@class ResourceManager : Manager
 ResourceManager = {}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/name_lookup.h"
+#include "engine/web/curl_setup.h"
 #include "engine/web/package_read.h"
 #include "engine/web/transfer.h"
 
@@ -54,19 +55,7 @@ int OnProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, cu
 // process does not look up fails here, before a name server is asked.
 int OnResolverStart(void*, void*, void* user) {
   auto* active = static_cast<CurlTransfer*>(user);
-  char* location = nullptr;
-  curl_easy_getinfo(active->easy, CURLINFO_EFFECTIVE_URL, &location);
-  std::string host;
-  if (CURLU* url = curl_url()) {
-    char* part = nullptr;
-    if (location && curl_url_set(url, CURLUPART_URL, location, 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
-      host = part;
-      curl_free(part);
-    }
-    curl_url_cleanup(url);
-  }
-  const auto refused = RefusedNameLookup(host);
+  const auto refused = RefusedNameLookup(CurrentHost(active->easy));
   if (!refused) return 0;
   active->refused_lookup = *refused;
   return 1;
@@ -92,7 +81,7 @@ class TransferThread {
 
  private:
   TransferThread() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    InitCurl();
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { Run(); });
   }
@@ -149,12 +138,10 @@ class TransferThread {
     CURL* easy = curl_easy_init();
     active->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, active->transfer->location.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    ApplyCommonOptions(easy, "http,https,file");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferBytes);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options.connect_timeout_seconds * 1000));

@@ -49,7 +49,8 @@ struct WebRequestOptions {
 
 // An asynchronous GET of an http(s) location, a file location ("file://<path>") or an entry of a
 // packaged archive ("jar:file://<archive>!/<entry>", how an Android package is read). Secure
-// locations are checked against the system's certificate authorities. The transfer runs on the
+// locations are checked against the system's certificate authorities and those added through
+// WebTrust (web_trust.h). The transfer runs on the
 // engine's transfer thread; the main thread polls done() or awaits `Completion(request)`.
 class WebRequest {
  public:

@@ -6,11 +6,31 @@
 namespace {
 
 TEST(PlayerOptionsTest, EveryOptionIsRead) {
-  const auto parsed = app::ParseOptions(
-      {"--data",        "/d",         "--shipped", "/s", "--server",   "http://h:1",
-       "--platform",    "android",    "--fps",     "60", "--frames",   "10",
-       "--seconds",     "2.5",        "--log",     "/l", "--realtime", "--android-host",
-       "/h.jar:a.Host", "--messages", "/m"});
+  const auto parsed = app::ParseOptions({"--data",
+                                         "/d",
+                                         "--shipped",
+                                         "/s",
+                                         "--server",
+                                         "http://h:1",
+                                         "--platform",
+                                         "android",
+                                         "--fps",
+                                         "60",
+                                         "--frames",
+                                         "10",
+                                         "--seconds",
+                                         "2.5",
+                                         "--log",
+                                         "/l",
+                                         "--realtime",
+                                         "--android-host",
+                                         "/h.jar:a.Host",
+                                         "--messages",
+                                         "/m",
+                                         "--ca-certificates",
+                                         "/a.pem",
+                                         "--ca-certificates",
+                                         "/b.pem"});
   ASSERT_EQ(parsed.error, "");
   const auto& o = parsed.options;
   EXPECT_EQ(o.data_folder, "/d");
@@ -24,6 +44,7 @@ TEST(PlayerOptionsTest, EveryOptionIsRead) {
   EXPECT_TRUE(o.real_time);
   EXPECT_EQ(o.android_host, "/h.jar:a.Host");
   EXPECT_EQ(o.messages_fifo, "/m");
+  EXPECT_THAT(o.ca_certificate_files, testing::ElementsAre("/a.pem", "/b.pem"));
 }
 
 struct WrongCase {

@@ -50,6 +50,10 @@ TEST(NetBindingSurfaceTest, TheScriptVisibleNamesAreBound) {
       {"NetworkManager", connection, {}, {}},
       {"NetworkBase", connection, {}, {}},
       {"MultiNetworkManager", {"CreateNetwork"}, {}, {}},
+      {"HTTPSManager",
+       {"CheckValidationResult", "HttpsPost", "HTTPSGet", "HttpsPostAsyn", "Commit"},
+       {},
+       {}},
   };
   testing_support::ExpectBound(surfaces);
   const auto& registry = scripting::bind::Registry::Global();
