@@ -304,8 +304,9 @@ class CommitFailureTest : public HttpsManagerTest,
                           public testing::WithParamInterface<CommitFailure> {};
 
 TEST_P(CommitFailureTest, LogsTheStatusNameAndNeverCallsTheFunction) {
-  HTTPSManager::settings().commit_timeout_ms = 300;
   const CommitFailure& failure = GetParam();
+  // Only the stalled server waits for the time-out; the others fail long before the default.
+  if (std::string(failure.status) == "Timeout") HTTPSManager::settings().commit_timeout_ms = 300;
   const auto proxy_of = failure.proxy ? failure.proxy(*this) : std::nullopt;
   https->Commit(failure.url(*this), "a=1", Receiver(), proxy_of);
   EXPECT_TRUE(log->Contains(LogLevel::Error, HTTPSManager::kCommitFailurePrefix + failure.status))
