@@ -24,6 +24,8 @@ std::string_view AssetKindName(AssetKind kind) {
       return "font";
     case AssetKind::Model:
       return "model";
+    case AssetKind::Shader:
+      return "shader";
     case AssetKind::Manifest:
       return "manifest";
   }

@@ -21,13 +21,15 @@ enum class AssetKind {
   AnimatorController,  // parameters and states of an animation state machine
   Font,                // font file (FontAsset)
   Model,               // glTF meshes, skins, hierarchy and animations (ModelAsset)
+  Shader,              // passes of GLSL sources, render queue, property defaults (ShaderAsset)
   Manifest,            // bundle names, dependencies and hashes of a space (ManifestAsset)
 };
 
 inline constexpr AssetKind kAllAssetKinds[] = {
     AssetKind::Template,  AssetKind::Texture, AssetKind::Sprite,   AssetKind::SpriteAtlas,
     AssetKind::AudioClip, AssetKind::Text,    AssetKind::Material, AssetKind::AnimatorController,
-    AssetKind::Font,      AssetKind::Model,   AssetKind::Manifest};
+    AssetKind::Font,      AssetKind::Model,   AssetKind::Shader,
+    AssetKind::Manifest};
 
 // The kind's name as bundle indexes write it ("template", "texture", ...).
 std::string_view AssetKindName(AssetKind kind);

@@ -6,6 +6,7 @@
 #include "engine/bundle/manifest_asset.h"
 #include "engine/bundle/material_asset.h"
 #include "engine/bundle/model_asset.h"
+#include "engine/bundle/shader_asset.h"
 #include "engine/bundle/template_asset.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/bundle/texture_asset.h"
@@ -33,6 +34,8 @@ std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name,
       return AnimatorControllerAsset::Decode(std::move(name), bytes);
     case AssetKind::Font:
       return FontAsset::Decode(std::move(name), bytes);
+    case AssetKind::Shader:
+      return ShaderAsset::Decode(std::move(name), bytes);
     case AssetKind::Model:
       return ModelAsset::Decode(std::move(name), bytes);
     case AssetKind::Manifest:

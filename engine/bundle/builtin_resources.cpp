@@ -5,6 +5,7 @@
 #include "engine/bundle/bundle_format.h"
 #include "engine/bundle/file_io.h"
 #include "engine/bundle/safe_path.h"
+#include "engine/bundle/shader_asset.h"
 #include "engine/bundle/source_naming.h"
 #include "engine/log.h"
 
@@ -22,7 +23,12 @@ std::optional<std::vector<std::uint8_t>> BuiltinResources::ReadStored(AssetKind 
   for (std::string_view suffix : SourceSuffixes(kind)) {
     const std::filesystem::path file = root_ / (std::string(path) + std::string(suffix));
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) return ReadWholeFile(file, kMaxEntryBytes);
+    if (!std::filesystem::is_regular_file(file, ec)) continue;
+    auto bytes = ReadWholeFile(file, kMaxEntryBytes);
+    // A shader's sources are the files beside it that it names.
+    if (kind == AssetKind::Shader)
+      return InlineShaderSources(bytes, SourcesIn(file.parent_path(), kMaxEntryBytes));
+    return bytes;
   }
   return std::nullopt;
 }

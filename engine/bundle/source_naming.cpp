@@ -18,6 +18,7 @@ constexpr std::string_view kMaterial[] = {".material.json"};
 constexpr std::string_view kController[] = {".controller.json"};
 constexpr std::string_view kFont[] = {".ttf", ".otf", ".ttc"};
 constexpr std::string_view kModel[] = {".gltf", ".glb"};
+constexpr std::string_view kShader[] = {".shader.json"};
 
 constexpr KindSuffixes kTable[] = {
     {AssetKind::Template, kTemplate}, {AssetKind::Texture, kTexture},
@@ -25,6 +26,7 @@ constexpr KindSuffixes kTable[] = {
     {AssetKind::AudioClip, kAudio},   {AssetKind::Text, kText},
     {AssetKind::Material, kMaterial}, {AssetKind::AnimatorController, kController},
     {AssetKind::Font, kFont},         {AssetKind::Model, kModel},
+    {AssetKind::Shader, kShader},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <map>
 
+#include "engine/bundle/shader_asset.h"
 #include "engine/render/shader.h"
 
 namespace engine {
@@ -67,11 +68,34 @@ std::map<std::string, std::shared_ptr<Shader>>& Shaders() {
   return shaders;
 }
 
+// The shader of a loaded content shader, made once per asset.
+std::shared_ptr<Shader> FromContent(const ShaderAsset& asset) {
+  static std::map<const ShaderAsset*,
+                  std::pair<std::weak_ptr<const Object>, std::shared_ptr<Shader>>>
+      made;
+  auto& [owner, shader] = made[&asset];
+  if (shader && !owner.expired()) return shader;
+  std::vector<ShaderPass> passes;
+  for (const auto& p : asset.passes()) {
+    const BlendMode blend = p.blend == "off"        ? BlendMode::Off
+                            : p.blend == "additive" ? BlendMode::Additive
+                                                    : BlendMode::Alpha;
+    passes.push_back(
+        {p.vertex_source, p.fragment_source, blend, p.depth_test, p.depth_write, p.cull_back});
+  }
+  owner = asset.weak_from_this();
+  shader =
+      std::make_shared<Shader>(asset.name(), std::move(passes), asset.queue(), asset.properties());
+  return shader;
+}
+
 }  // namespace
 
 std::shared_ptr<Shader> Shader::Find(const std::string& name) {
   auto it = Shaders().find(name);
-  return it == Shaders().end() ? nullptr : it->second;
+  if (it != Shaders().end()) return it->second;
+  auto content = ShaderAsset::Loaded(name);
+  return content ? FromContent(*content) : nullptr;
 }
 
 void Shader::Add(std::shared_ptr<Shader> shader) {

@@ -57,7 +57,8 @@ class Shader : public Object {
   const PropertyValue::Object& defaults() const { return defaults_; }
 
   // The shader of that name: a built-in one ("Unlit/Texture", "Unlit/Color", "Sprites/Default",
-  // "UI/Default") or one added with Add; nullptr when there is none.
+  // "UI/Default"), one added with Add, or a content shader (ShaderAsset) that is loaded;
+  // nullptr when there is none.
   static std::shared_ptr<Shader> Find(const std::string& name);
   // Makes a shader findable by its name; a later one of the same name replaces it.
   static void Add(std::shared_ptr<Shader> shader);

@@ -12,6 +12,7 @@
 #include "engine/bundle/content_hash.h"
 #include "engine/bundle/file_io.h"
 #include "engine/bundle/manifest_asset.h"
+#include "engine/bundle/shader_asset.h"
 #include "engine/bundle/texture_asset.h"
 
 namespace hallpack {
@@ -62,6 +63,10 @@ std::vector<std::uint8_t> PackBundle(const BundleSource& bundle) {
   for (const SourceAsset& asset : bundle.assets) {
     try {
       auto bytes = engine::ReadWholeFile(asset.file, engine::kMaxEntryBytes);
+      // A shader is stored with the sources it names from its folder.
+      if (asset.kind == engine::AssetKind::Shader)
+        bytes = engine::InlineShaderSources(
+            bytes, engine::SourcesIn(asset.file.parent_path(), engine::kMaxEntryBytes));
       auto decoded = engine::DecodeAsset(asset.kind, asset.name, bytes, lookup);
       if (asset.kind == engine::AssetKind::Texture)
         textures[asset.name] = std::static_pointer_cast<engine::TextureAsset>(decoded);

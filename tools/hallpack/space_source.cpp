@@ -8,6 +8,7 @@
 #include "engine/bundle/bundle_format.h"
 #include "engine/bundle/file_io.h"
 #include "engine/bundle/safe_path.h"
+#include "engine/bundle/shader_asset.h"
 #include "engine/bundle/source_naming.h"
 
 namespace hallpack {
@@ -90,6 +91,8 @@ BundleSource ScanBundle(const fs::path& folder, const std::string& space,
       declared = ReadDependencies(file);
       continue;
     }
+    // GLSL sources go into the shaders that name them.
+    if (engine::IsShaderSourceFile(file.filename().string())) continue;
     const auto asset = engine::ClassifySourceFile(file.filename().string());
     if (!asset)
       throw std::runtime_error(
