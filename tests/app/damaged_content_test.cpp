@@ -65,13 +65,14 @@ class DamagedContentTest : public testing::TestWithParam<DamageCase> {
 
   std::string Path(const std::string& relative) const { return (dir.path() / relative).string(); }
 
-  // One start of the program until a frame limit well past the lobby's and the game's starts;
-  // its log.
+  // One start of the program, paced in real time for ten seconds of frames: the lobby and the
+  // game start within five (the logo video lasts three), in a sanitizer build as in a plain one,
+  // where a frame count would take a different wall time in each. Its log.
   std::string Start(int number) {
     const std::string log = Path("start" + std::to_string(number) + ".log");
     const std::string command = std::string(HALLSHELL_BINARY_DIR) + "/app/hallshell --data " +
                                 Path("data") + " --server " + server->BaseUrl() +
-                                " --platform android --frames 1500000 --log " + log +
+                                " --platform android --realtime --seconds 10 --log " + log +
                                 " >/dev/null 2>&1";
     std::system(command.c_str());
     return ReadFile(log);
