@@ -8,9 +8,10 @@
 namespace engine {
 namespace {
 
+// Never destroyed: drawables that outlive the world (held by a script at exit) still leave it.
 std::vector<Drawable*>& Registry() {
-  static std::vector<Drawable*> drawables;
-  return drawables;
+  static auto* drawables = new std::vector<Drawable*>;
+  return *drawables;
 }
 
 }  // namespace
