@@ -54,6 +54,9 @@ std::string UsageText() {
   --seconds S         stop after S seconds of frame time
   --realtime          pace frames in real time instead of stepping them as fast as possible
   --log FILE          also write the log to FILE
+  --test-scene SPACE  run the game space SPACE alone, without the hall and without servers: its
+                      scripts from DATA/SPACE/lua, the network simulator with
+                      DATA/Art/SPACE/Config/SPACESimulatorData.lua
   --ca-certificates FILE
                       also trust the certificate authorities in the PEM FILE for https (the
                       system's stay trusted; repeatable)
@@ -99,6 +102,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       {"--messages",
        [&](const std::string& v) {
          o.messages_fifo = v;
+         return std::string();
+       }},
+      {"--test-scene",
+       [&](const std::string& v) {
+         o.test_scene = v;
          return std::string();
        }},
       {"--ca-certificates",

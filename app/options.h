@@ -21,6 +21,7 @@ struct PlayerOptions {
   std::string lua_api_dir;    // when set: write the scripting reference there and exit
   std::string android_host;   // CLASSPATH:CLASS of a Java host activity (with --platform android)
   std::string messages_fifo;  // a FIFO whose lines "Method text" become native messages
+  std::string test_scene;     // when set: the developer test scene of this game space
   std::vector<std::string> ca_certificate_files;  // authorities trusted besides the system's
   bool real_time = false;
   bool help = false;

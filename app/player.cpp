@@ -6,6 +6,7 @@
 
 #include "app/first_scene.h"
 #include "app/frame_output.h"
+#include "app/test_scene.h"
 #include "core/app_const.h"
 #include "core/game_manager.h"
 #include "engine/device.h"
@@ -97,7 +98,11 @@ int RunPlayer(const PlayerOptions& options) {
   engine::Log::Info("hallshell starting: platform " + engine::PlatformName(options.platform) +
                     ", data folder " + engine::Paths::Get().data_folder() + ", update server " +
                     core::AppConst::WebUrl);
-  world.LoadScene(0, [] { BuildFirstScene(); });
+  if (options.test_scene.empty()) {
+    world.LoadScene(0, [] { BuildFirstScene(); });
+  } else {
+    world.LoadScene(0, [space = options.test_scene] { BuildTestScene(space); });
+  }
   std::unique_ptr<platform::MessageFifo> messages;
   if (!options.messages_fifo.empty()) {
     try {
