@@ -240,8 +240,6 @@ HttpExchangeResult PerformHttpExchange(const HttpExchange& exchange) {
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, exchange.timeout_ms);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-  curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(exchange.max_response_bytes));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);

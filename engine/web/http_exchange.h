@@ -64,8 +64,8 @@ struct HttpExchangeResult {
 };
 
 // Runs one http(s) request on the calling thread and returns when it has ended. Redirects are
-// followed; each request starts with an empty cookie store. A name the process may not look up
-// (engine/name_lookup.h), the proxy's when there is one, fails as NameResolution or
+// followed; no cookie is kept, so each request starts without any. A name the process may not look
+// up (engine/name_lookup.h), the proxy's when there is one, fails as NameResolution or
 // ProxyNameResolution before any name server is asked. Connections and TLS sessions are
 // kept per thread, so the next request of the same thread to the same server reuses them.
 HttpExchangeResult PerformHttpExchange(const HttpExchange& exchange);
