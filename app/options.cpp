@@ -40,8 +40,10 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 std::string UsageText() {
   return R"(usage: hallshell [options]
   --data DIR          writable storage; the game spaces live in DIR/trq/ (default: the user's data folder)
-  --shipped PATH      the content shipped with the application: a folder (default:
-                      DATA/StreamingAssets), or on android the package file (hallpack --package)
+  --shipped PATH      the content shipped with the application: on desktop the folder holding
+                      its spaces (hallpack --shipped; default: DATA/StreamingAssets), on android
+                      the package file (hallpack --package), on ios the application folder,
+                      whose Raw/ holds the spaces
   --server URL        base location of the update server (default: http://127.0.0.1:8765)
   --platform NAME     platform to simulate: desktop, android or ios (default: desktop)
   --android-host CLASSPATH:CLASS
@@ -180,6 +182,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (auto it = with_value.find(arg); it != with_value.end()) {
       if (i + 1 >= args.size()) {
         result.error = arg + ": missing value";
+        return result;
+      }
+      // An empty value is a mistake (an unset shell variable, say), never a request for the
+      // default.
+      if (args[i + 1].empty()) {
+        result.error = arg + ": empty value";
         return result;
       }
       result.error = it->second(args[++i]);

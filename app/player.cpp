@@ -8,7 +8,9 @@
 #include "app/frame_output.h"
 #include "app/test_scene.h"
 #include "core/app_const.h"
+#include "core/facade.h"
 #include "core/game_manager.h"
+#include "core/util.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -17,8 +19,11 @@
 #include "engine/render/render_surface.h"
 #include "engine/web/web_trust.h"
 #include "engine/world.h"
+#include "net/net_error.h"
+#include "net/protocol_profile.h"
 #include "platform/java/java_activity.h"
 #include "platform/message_fifo.h"
+#include "scripting/lua_manager.h"
 
 namespace app {
 namespace {
@@ -26,6 +31,14 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnStopSignal(int) {
   g_stop = 1;
+}
+
+// The lobby came up when its "Main" and then its own script ran without an error.
+bool LobbyScriptsRan() {
+  auto& facade = core::AppFacade::Instance();
+  const auto* lua = facade.GetManager<scripting::LuaManager>("LuaManager");
+  const auto* game = facade.GetManager<core::GameManager>("GameManager");
+  return lua && lua->main_ran() && game && game->lobby_script_ran();
 }
 
 }  // namespace
@@ -75,6 +88,14 @@ int RunPlayer(const PlayerOptions& options) {
       return 1;
     }
   }
+  // The cipher values are checked before anything starts: a deployment that names a profile
+  // the shell refuses must not come up and fail at its first connection.
+  try {
+    net::ProtocolProfile::SetActive(net::ProtocolProfile::FromEnvironment());
+  } catch (const net::ProtocolProfileError& e) {
+    engine::Log::Error(e.what());
+    return 2;
+  }
   try {
     ConfigurePlayer(options);
   } catch (const std::exception& e) {
@@ -95,9 +116,11 @@ int RunPlayer(const PlayerOptions& options) {
   std::signal(SIGTERM, OnStopSignal);
 
   auto& world = engine::World::Get();
+  // Where the spaces are kept and where the shipped content is read from, as the content flow
+  // will use them (on a phone the second lies inside the package, not in the data folder).
   engine::Log::Info("hallshell starting: platform " + engine::PlatformName(options.platform) +
-                    ", data folder " + engine::Paths::Get().data_folder() + ", update server " +
-                    core::AppConst::WebUrl);
+                    ", data path " + core::Util::DataPath() + ", shipped content " +
+                    core::Util::AppContentPath() + ", update server " + core::AppConst::WebUrl);
   if (options.test_scene.empty()) {
     world.LoadScene(0, [] { BuildFirstScene(); });
   } else {
@@ -137,7 +160,9 @@ int RunPlayer(const PlayerOptions& options) {
   // A run with a limit is a check that the hall comes up: it fails when the lobby's scripts
   // never started (no network, an update server that is down, a data folder it cannot write).
   const bool limited = options.frame_limit || options.seconds_limit;
-  const bool started = core::GameManager::initialize;
+  // A test scene runs one space without the hall: it counts as started once its start ran.
+  const bool started =
+      options.test_scene.empty() ? LobbyScriptsRan() : core::GameManager::initialize;
   const bool screenshot_written = !output || output->Finish();
   messages.reset();  // no more messages once the scene goes
   world.Shutdown();

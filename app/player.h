@@ -14,8 +14,9 @@ bool StartAndroidHost(const PlayerOptions& options);
 
 // Configures the player, builds the first scene and runs frames until the limit, a quit
 // request or a stop signal. Returns the process exit code: 1 when a run with a frame or time
-// limit ended before the lobby's scripts started, 2 when the Java host or the message FIFO
-// cannot start, else 0.
+// limit ended before the lobby's "Main" and its own script (Lobby/Lobby) had run, 2 when the
+// protocol profile named by the environment is refused (nothing starts then) or when the Java
+// host or the message FIFO cannot start, else 0.
 int RunPlayer(const PlayerOptions& options);
 
 }  // namespace app

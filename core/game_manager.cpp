@@ -95,7 +95,10 @@ void GameManager::OnInitialize(const std::string& space) {
     return;
   }
   lua->InitStart(space, [this, space] {
-    if (ScriptHost* host = LuaManager()) host->DoFile(space + "/" + space);
+    if (ScriptHost* host = LuaManager()) {
+      host->DoFile(space + "/" + space);  // throws when the script fails
+      if (space == kLobby) lobby_script_ran_ = true;
+    }
     Util::CallMethod("GameInstance", "Initialize", {});
   });
 }

@@ -35,6 +35,9 @@ class GameManager : public Manager {
   void OnInitialize(const std::string& space);
   // The per-frame script call "InitGame"."update".
   void Update();
+  // Whether the lobby's own script (Lobby/Lobby) ran to its end. `initialize` only says that
+  // the start was asked for.
+  bool lobby_script_ran() const { return lobby_script_ran_; }
 
   // Keeps or copies the space's shipped content, then brings it up to the update server's state
   // (every listed file checked against its digest); ends in OnResourceInited or in
@@ -50,6 +53,7 @@ class GameManager : public Manager {
 
  private:
   std::unique_ptr<ContentHost> content_;
+  bool lobby_script_ran_ = false;
 };
 
 }  // namespace core

@@ -6,11 +6,33 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace engine {
 namespace {
 std::atomic<bool> g_enabled{true};
+
+// "[level] text" and a line break. A NUL inside the text is written as \0 (backslash, zero) so that
+// nothing after it is lost and the file stays text.
+std::string TextLine(LogLevel level, std::string_view line) {
+  std::string text = "[" + std::string(LogLevelName(level)) + "] ";
+  text.reserve(text.size() + line.size() + 1);
+  for (char c : line) {
+    if (c == '\0')
+      text += "\\0";
+    else
+      text += c;
+  }
+  text += '\n';
+  return text;
 }
+
+void WriteLine(std::FILE* file, LogLevel level, std::string_view line) {
+  const std::string text = TextLine(level, line);
+  std::fwrite(text.data(), 1, text.size(), file);
+}
+
+}  // namespace
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
@@ -59,8 +81,7 @@ bool Log::Enabled() {
 }
 
 void StderrSink::Write(LogLevel level, std::string_view line) {
-  std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()),
-               LogLevelName(level).data(), static_cast<int>(line.size()), line.data());
+  WriteLine(stderr, level, line);
 }
 
 FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
@@ -73,8 +94,7 @@ FileSink::~FileSink() {
 }
 
 void FileSink::Write(LogLevel level, std::string_view line) {
-  std::fprintf(file_, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()),
-               LogLevelName(level).data(), static_cast<int>(line.size()), line.data());
+  WriteLine(file_, level, line);
   std::fflush(file_);
 }
 

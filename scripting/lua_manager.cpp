@@ -253,7 +253,8 @@ void LuaManager::RunMain() {
     engine::Log::Error("Main.lua failed: " + std::string(e.what()));
   }
   try {
-    if (!CallFunction("Main", {})) engine::Log::Error("the scripts define no global function Main");
+    main_ran_ = CallFunction("Main", {}).has_value();
+    if (!main_ran_) engine::Log::Error("the scripts define no global function Main");
   } catch (const std::exception& e) {
     engine::Log::Error("Main failed: " + std::string(e.what()));
   }

@@ -43,6 +43,8 @@ class LuaManager : public core::Manager, public core::ScriptHost {
   bind::LuaState* state() { return lua.get(); }
   LuaLoader* script_loader() { return loader.get(); }
   bool lobby_started() const { return lobby_started_; }
+  // Whether the scripts' "Main" was called and returned without an error.
+  bool main_ran() const { return main_ran_; }
   // Replaces where bundle mode reads a space's list of script bundles (the asset manager).
   void SetBundleConfig(std::unique_ptr<ScriptBundleConfig> config);
 
@@ -69,6 +71,7 @@ class LuaManager : public core::Manager, public core::ScriptHost {
   std::unique_ptr<ScriptBundleConfig> bundle_config_;
   int scene_listener_ = 0;
   bool lobby_started_ = false;
+  bool main_ran_ = false;
 };
 
 }  // namespace scripting

@@ -22,6 +22,7 @@
 #include "engine/loop.h"
 #include "engine/ui/text_label.h"
 #include "engine/world.h"
+#include "net/protocol_profile.h"
 #include "platform/message_fifo.h"
 #include "tests/support/temp_dir.h"
 #include "tools/halldev/game_server.h"
@@ -322,5 +323,81 @@ TEST(PlayerRunTest, TheLogoAndThenTheLoadingScreenAreDrawnAsLaidOut) {
   EXPECT_GT(ink_in(bar_row - 28), 10);
   EXPECT_EQ(ink_in(bar_row - 60), 0);  // the bare stage above it
 }
+
+TEST(PlayerRunTest, ARefusedProtocolProfileStopsTheShellBeforeItStarts) {
+  testing_support::TempDir dir;
+  const std::string profile = dir.Write("profile.json", R"({"packetKey": 1})").string();
+  setenv(net::ProtocolProfile::kEnvironmentVariable, profile.c_str(), 1);
+  app::PlayerOptions options;
+  options.data_folder = (dir.path() / "data").string();
+  options.frame_limit = 10;
+  engine::ScopedLogCapture log;
+  const int status = app::RunPlayer(options);
+  unsetenv(net::ProtocolProfile::kEnvironmentVariable);
+  EXPECT_EQ(status, 2);
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "protocol profile " + profile + " refused"));
+  EXPECT_FALSE(log->Contains("hallshell starting"));
+}
+
+TEST(PlayerRunTest, TheStartLineNamesTheDataPathAndTheShippedContent) {
+  testing_support::TempDir dir;
+  app::PlayerOptions options;
+  options.data_folder = (dir.path() / "data").string();
+  options.platform = engine::Platform::Android;
+  options.shipped_content_folder = (dir.path() / "hall.apk").string();
+  options.update_server = "http://127.0.0.1:9";
+  options.frame_limit = 5;
+  engine::ScopedLogCapture log;
+  app::RunPlayer(options);
+  EXPECT_TRUE(log->Contains("hallshell starting: platform android, data path " +
+                            options.data_folder + "/trq/, shipped content jar:file://" +
+                            options.shipped_content_folder + "!/assets/, update server "))
+      << "the package is not the data folder";
+}
+
+// A run with a limit succeeds only when the lobby's "Main" and its own script both ran.
+struct ScriptCase {
+  const char* label;
+  const char* file;  // below the lobby's source folder; empty: the demo as it is
+  const char* text;
+  int status;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScriptCase& c) {
+  return out << c.label;
+}
+
+class PlayerExitTest : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(PlayerExitTest, StatusSaysWhetherTheLobbyScriptsRan) {
+  testing_support::TempDir dir;
+  fs::copy(kDemo / "Lobby", dir.path() / "Lobby", fs::copy_options::recursive);
+  if (*GetParam().file) dir.Write(std::string("Lobby/") + GetParam().file, GetParam().text);
+  Pack({(dir.path() / "Lobby").string(), "--version", "1.0", "--shipped",
+        (dir.path() / "shipped").string(), "--server", (dir.path() / "server").string(),
+        "--quiet"});
+  halldev::UpdateServer update(dir.path() / "server", {});
+
+  app::PlayerOptions options;
+  options.data_folder = (dir.path() / "data").string();
+  options.shipped_content_folder = (dir.path() / "shipped").string();
+  options.update_server = update.BaseUrl();
+  // Stepped frames outrun the loopback transfers by far; the limit leaves room for both.
+  options.frame_limit = 150000;
+  engine::ScopedLogCapture log;
+  EXPECT_EQ(app::RunPlayer(options), GetParam().status);
+  EXPECT_EQ(log->Contains(engine::LogLevel::Error, "the lobby did not start within the run limit"),
+            GetParam().status == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerExitTest,
+                         testing::Values(ScriptCase{"Intact", "", "", 0},
+                                         ScriptCase{"NoFunctionMain", "lua/Main.lua",
+                                                    "-- defines nothing\n", 1},
+                                         ScriptCase{"FailingMain", "lua/Main.lua",
+                                                    "function Main() error('no') end\n", 1},
+                                         ScriptCase{"FailingLobbyScript", "lua/Lobby/Lobby.lua",
+                                                    "error('broken')\n", 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

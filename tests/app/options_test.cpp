@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WrongCase{{"--bogus"}, "unknown option \"--bogus\" (see --help)"},
         WrongCase{{"--data"}, "--data: missing value"},
+        WrongCase{{"--data", ""}, "--data: empty value"},
+        WrongCase{{"--server", "", "--frames", "10"}, "--server: empty value"},
+        WrongCase{{"--shipped", ""}, "--shipped: empty value"},
+        WrongCase{{"--log", ""}, "--log: empty value"},
+        WrongCase{{"--lua-api", ""}, "--lua-api: empty value"},
         WrongCase{{"--platform", "windows"},
                   "--platform: unknown platform \"windows\" (use desktop, android or ios)"},
         WrongCase{{"--fps", "0"}, "--fps: \"0\" is not a positive whole number"},

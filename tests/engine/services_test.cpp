@@ -49,6 +49,21 @@ TEST(LogTest, FileSinkAppendsEachLine) {
   EXPECT_THROW(engine::FileSink((dir.path() / "missing" / "x.log").string()), std::runtime_error);
 }
 
+TEST(LogTest, TextSinksKeepWhatFollowsAnEmbeddedNul) {
+  using namespace std::string_literals;
+  const std::string line = "bad name \"a\0b\" refused"s;
+  const std::string expected = "[warning] bad name \"a\\0b\" refused\n";
+
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "run.log";
+  engine::FileSink(file.string()).Write(engine::LogLevel::Warning, line);
+  EXPECT_EQ(testing_support::ReadFile(file), expected);
+
+  testing::internal::CaptureStderr();
+  engine::StderrSink().Write(engine::LogLevel::Warning, line);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+}
+
 TEST(PrefsTest, ValuesPersistAcrossOpensWithoutLeftovers) {
   testing_support::TempDir dir;
   const auto file = dir.path() / "prefs.json";
