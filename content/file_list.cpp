@@ -28,15 +28,22 @@ bool IsDecimal(std::string_view text) {
 
 }  // namespace
 
-double FileList::VersionNumber() const {
-  if (!version) throw std::runtime_error(name + " has no text \"version\"");
-  const std::string trimmed = Trim(*version);
+std::optional<double> ParseVersion(std::string_view text) {
+  const std::string trimmed = Trim(text);
   double number = 0;
   if (!IsDecimal(trimmed) ||
       std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number).ec != std::errc())
+    return std::nullopt;
+  return number;
+}
+
+double FileList::VersionNumber() const {
+  if (!version) throw std::runtime_error(name + " has no text \"version\"");
+  const std::optional<double> number = ParseVersion(*version);
+  if (!number)
     throw std::runtime_error(name + " has the version \"" + *version +
                              "\", which is not a decimal number");
-  return number;
+  return *number;
 }
 
 const std::vector<FileEntry>& FileList::Files() const {

@@ -34,6 +34,11 @@ struct FileList {
                                     size_t index, const std::string& list_name);
 };
 
+// A content version as the shell compares it: digits with at most one point inside, white space
+// around allowed, read as a decimal number that a double holds (so 1.10 is lower than 1.9).
+// nullopt for anything else. hallpack checks the versions it writes with the same rule.
+std::optional<double> ParseVersion(std::string_view text);
+
 // Parses a whole text as a file list. Throws std::runtime_error naming the list when the text is
 // not one JSON object.
 FileList ParseFileList(std::string_view text, std::string name);

@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "content/file_list.h"
+
 namespace hallpack {
 namespace {
-
-// Content versions are compared as decimal numbers on the device: digits with at most one point.
-bool IsDecimalVersion(const std::string& text) {
-  const auto point = text.find('.');
-  auto digits = [](std::string_view part) {
-    return !part.empty() &&
-           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (point == std::string::npos) return digits(text);
-  return digits(std::string_view(text).substr(0, point)) &&
-         digits(std::string_view(text).substr(point + 1));
-}
 
 constexpr const char* kPlatforms[] = {"Android", "iOS"};
 
@@ -48,6 +38,7 @@ Options ParseOptions(std::span<const std::string> args) {
     auto value = [&]() -> const std::string& {
       if (i + 1 >= args.size() || args[i + 1].starts_with("--"))
         throw UsageError("option '" + arg + "' needs a value");
+      if (args[i + 1].empty()) throw UsageError("option '" + arg + "' has an empty value");
       return args[++i];
     };
     if (arg == "--help") {
@@ -56,9 +47,12 @@ Options ParseOptions(std::span<const std::string> args) {
       options.quiet = true;
     } else if (arg == "--version") {
       options.version = value();
-      if (!IsDecimalVersion(options.version))
-        throw UsageError("option '--version' must be a decimal number like 1.0, not '" +
-                         options.version + "'");
+      // The device must read back what is written, by the same rule.
+      if (!content::ParseVersion(options.version))
+        throw UsageError(
+            "option '--version' must be a decimal number like 1.0, small enough "
+            "for the device to compare, not '" +
+            options.version + "'");
     } else if (arg == "--shipped") {
       options.shipped = value();
     } else if (arg == "--package") {

@@ -34,6 +34,20 @@ std::vector<fs::directory_entry> SortedEntries(const fs::path& folder) {
   return entries;
 }
 
+// Asset and script names end up in the bundles' JSON indexes, which hold UTF-8 text only.
+void RequireUtf8Name(const fs::path& file, const fs::path& relative) {
+  using nlohmann::json;
+  try {
+    (void)json(relative.generic_string()).dump();
+  } catch (const json::type_error&) {
+    // The name as the terminal can show it: each byte that is not UTF-8 becomes U+FFFD.
+    const std::string shown =
+        json(file.string()).dump(-1, ' ', false, json::error_handler_t::replace);
+    throw std::runtime_error(shown.substr(1, shown.size() - 2) +
+                             ": the file name is not UTF-8 text");
+  }
+}
+
 // Every file below a folder, with its path relative to the folder, sorted; hidden files and
 // folders are left out, and folder links are not followed.
 std::vector<std::pair<fs::path, fs::path>> FilesBelow(const fs::path& folder) {
@@ -46,6 +60,7 @@ std::vector<std::pair<fs::path, fs::path>> FilesBelow(const fs::path& folder) {
     }
     if (it->is_directory()) continue;
     files.emplace_back(it->path(), it->path().lexically_relative(folder));
+    RequireUtf8Name(files.back().first, files.back().second);
   }
   std::sort(files.begin(), files.end());
   return files;
