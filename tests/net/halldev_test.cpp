@@ -1,3 +1,6 @@
+#include <httplib.h>
+
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "tools/halldev/command_line.h"
 #include "tools/halldev/game_command.h"
 #include "tools/halldev/reply_script.h"
+#include "tools/halldev/update_server.h"
 
 namespace halldev {
 namespace {
@@ -92,6 +96,8 @@ TEST(ReplyScriptTest, MistakesAreNamedWithTheirPlace) {
       {R"({"onAccept": [{"send": {"main": 1, "sub": 1}, "split": [1]}]})",
        "unknown field \"split\""},
       {R"({"onAccept": [{"close": false}]})", "onAccept[0].close: must be true"},
+      {R"({"onAccept": [{"send": {"main": 1, "sub": 1, "cutAt": 3}}]})",
+       "onAccept[0].send: \"cutAt\" goes beside \"send\" in the step, not inside it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -132,6 +138,9 @@ TEST(HalldevCommandLineTest, HelpAndOneLineErrors) {
       {{"game", "s.json", "--port", "70000"}, 2, "", "--port needs a number from 0 to 65535"},
       {{"game"}, 2, "", "halldev game: needs exactly one SCRIPT"},
       {{"game", "/nonexistent/s.json"}, 1, "", "the file cannot be opened"},
+      {{"game", "s.json", "--host", ""}, 2, "", "option '--host' has an empty value"},
+      {{"game", "s.json", "--profile", ""}, 2, "", "option '--profile' has an empty value"},
+      {{"game", ""}, 2, "", "halldev game: an argument is empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -155,6 +164,37 @@ TEST(HalldevCommandLineTest, RefusedProfileStopsTheServerFromStarting) {
                            {"game", script.string(), "--profile", profile.string()}, out, err),
             1);
   EXPECT_THAT(err.str(), HasSubstr("protocol profile " + profile.string() + " refused"));
+}
+
+TEST(UpdateServerTest, ServesOnlyWhatLiesInsideItsTree) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir dir;
+  dir.Write("tree/Android/Lobby/Lobby.txt", "inside");
+  dir.Write("secret.txt", "outside");
+  fs::create_symlink(dir.path() / "tree/Android/Lobby/Lobby.txt",
+                     dir.path() / "tree/Android/same.txt");
+  fs::create_symlink(dir.path() / "secret.txt", dir.path() / "tree/Android/Lobby/leak.txt");
+  fs::create_directory_symlink(dir.path(), dir.path() / "tree/Android/up");
+  UpdateServer server(dir.path() / "tree", {});
+  httplib::Client client("127.0.0.1", server.Port());
+  const struct {
+    const char* path;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"/Android/Lobby/Lobby.txt", 200, "inside"},
+      {"/Android/same.txt", 200, "inside"},  // a link that stays inside the tree
+      {"/Android/Lobby/leak.txt", 404, ""},  // a file link out of the tree
+      {"/Android/up/secret.txt", 404, ""},   // a folder link out of the tree
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto response = client.Get(c.path);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, c.status);
+    if (c.status == 200) EXPECT_EQ(response->body, c.body);
+    EXPECT_THAT(response->body, ::testing::Not(HasSubstr("outside")));
+  }
 }
 
 }  // namespace

@@ -369,6 +369,24 @@ TEST_P(FaultTest, ReportsComeInTheirOrder) {
   }
 }
 
+class CutPacketTest : public LoopbackBase {};
+
+// After a cut the server writes nothing more to that client: neither the later step nor the
+// answers to the client's heartbeats, which would otherwise complete the cut packet.
+TEST_F(CutPacketTest, StallsEvenWhileTheClientBeats) {
+  Serve(R"({"replies": [{"on": {"main": 1, "sub": 1}, "steps": [
+      {"send": {"main": 2, "sub": 2, "body": [{"long": 1}]}, "cutAt": 10},
+      {"send": {"main": 2, "sub": 3}}]}]})");
+  Connect(/*heartbeat=*/true);
+  ASSERT_TRUE(client_->Send(1, 1));
+  ASSERT_TRUE(PollUntil("disconnect"));
+  EXPECT_EQ(owner_.Kinds(), (std::vector<std::string>{"success", "exception", "disconnect"}));
+  const auto reports = owner_.Reports();
+  EXPECT_THAT(reports[1].text, HasSubstr("stalled in the middle of a packet: 10 of 16 bytes"));
+  EXPECT_FALSE(ServerEvents(*server_, ServerEvent::Kind::kHeartbeat).empty())
+      << "the client beat during the stall";
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                          ::testing::Combine(::testing::Values(AddressFamily::InterNetwork,
                                                               AddressFamily::InterNetworkV6),

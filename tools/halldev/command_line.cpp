@@ -17,7 +17,10 @@ Arguments::Arguments(const std::vector<std::string>& args, const std::set<std::s
     } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
       if (!options.contains(arg)) throw UsageError("unknown option '" + arg + "'");
       if (i + 1 == args.size()) throw UsageError("option '" + arg + "' needs a value");
+      if (args[i + 1].empty()) throw UsageError("option '" + arg + "' has an empty value");
       options_.emplace_back(arg, args[++i]);
+    } else if (arg.empty()) {
+      throw UsageError("an argument is empty");
     } else {
       positional_.push_back(arg);
     }

@@ -19,7 +19,7 @@ class UsageError : public std::runtime_error {
 };
 
 // The arguments of one subcommand: "--name value" options from a fixed set, "--help" (or "-h"),
-// and positional arguments.
+// and positional arguments. An empty value or argument is wrong use, never a default.
 class Arguments {
  public:
   Arguments(const std::vector<std::string>& args, const std::set<std::string>& options);

@@ -195,7 +195,11 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Pump() {
-    if (busy_ || closed_ || pending_.empty()) return;
+    if (busy_ || closed_) return;
+    // After a cut packet nothing more is written to this client: any later bytes (a heartbeat
+    // answer, say) would complete the packet the script meant to leave unfinished.
+    while (cut_ && !pending_.empty() && Writes(pending_.front())) pending_.pop_front();
+    if (pending_.empty()) return;
     busy_ = true;
     Step step = std::move(pending_.front());
     pending_.pop_front();
@@ -214,6 +218,10 @@ class Session : public std::enable_shared_from_this<Session> {
         Close();
         break;
     }
+  }
+
+  static bool Writes(const Step& step) {
+    return step.kind == Step::Kind::kSend || step.kind == Step::Kind::kGarbage;
   }
 
   void StepDone() {
@@ -247,8 +255,10 @@ class Session : public std::enable_shared_from_this<Session> {
       packet[2] = static_cast<std::uint8_t>(*faults.packetSize & 0xFF);
       packet[3] = static_cast<std::uint8_t>(*faults.packetSize >> 8);
     }
-    if (faults.cutAt && *faults.cutAt < static_cast<int>(packet.size()))
+    if (faults.cutAt && *faults.cutAt < static_cast<int>(packet.size())) {
       packet.resize(*faults.cutAt);
+      cut_ = true;
+    }
 
     std::vector<std::vector<std::uint8_t>> pieces;
     std::size_t from = 0;
@@ -303,6 +313,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool busy_ = false;
   bool closed_ = false;
   bool heard_ = false;
+  bool cut_ = false;  // a packet went out cut short
   asio::steady_timer stepTimer_;
   asio::steady_timer heartbeatTimer_;
   std::uint32_t heartbeats_ = 0;

@@ -137,9 +137,16 @@ class Reader {
     Step result;
     if (!step.is_object()) Fail(where, "must be an object");
     if (step.contains("send")) {
-      OnlyFields(step, where, {"send", "splitAt", "badCheckCode", "packetSize", "cutAt"});
+      static const std::set<std::string> kFaults = {"splitAt", "badCheckCode", "packetSize",
+                                                    "cutAt"};
+      std::set<std::string> stepFields = kFaults;
+      stepFields.insert("send");
+      OnlyFields(step, where, stepFields);
       const json& send = step["send"];
       const std::string at = where + ".send";
+      for (const std::string& fault : kFaults)
+        if (send.is_object() && send.contains(fault))
+          Fail(at, "\"" + fault + "\" goes beside \"send\" in the step, not inside it");
       OnlyFields(send, at, {"main", "sub", "body"});
       result.kind = Step::Kind::kSend;
       result.mainCmd = Code(send, "main", at);

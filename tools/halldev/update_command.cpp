@@ -42,7 +42,9 @@ Subcommand UpdateSubcommand() {
       "Serves DIR (the tree `hallpack --server DIR` wrote: <platform>/<space>/...) over HTTP on H\n"
       "(default 127.0.0.1) port N (default 0: any free port, printed at start). /AppInit.txt is\n"
       "DIR/AppInit.txt when it exists, otherwise a configuration that turns the update on and\n"
-      "names this server as webUrl. Runs until interrupted; prints one line per request.\n",
+      "names this server as webUrl. Only what lies inside DIR is served: a path that climbs out\n"
+      "or a link that leads out of DIR is answered with 404. Runs until interrupted; prints one\n"
+      "line per request.\n",
       {"--port", "--host"},
       RunUpdate,
   };

@@ -2,12 +2,28 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
 
 namespace halldev {
+namespace {
+
+// Whether what the request path names, with every link followed, is inside the tree (or does
+// not exist, which the mount answers with 404 itself).
+bool LiesInside(const std::filesystem::path& tree, const std::string& requestPath) {
+  std::error_code ec;
+  const auto relative = std::filesystem::path(requestPath).relative_path();
+  const auto target = std::filesystem::canonical(tree / relative, ec);
+  if (ec) return true;
+  const auto [treeEnd, targetAt] =
+      std::mismatch(tree.begin(), tree.end(), target.begin(), target.end());
+  return treeEnd == tree.end();
+}
+
+}  // namespace
 
 UpdateServer::UpdateServer(std::filesystem::path root, Options options)
     : root_(std::move(root)),
@@ -16,7 +32,15 @@ UpdateServer::UpdateServer(std::filesystem::path root, Options options)
   std::error_code ec;
   if (!std::filesystem::is_directory(root_, ec))
     throw std::runtime_error("the update tree " + root_.string() + " is not a folder");
-  // The mount refuses paths that climb out of the tree.
+  // The mount refuses paths that climb out of the tree; a link inside the tree that leads out
+  // of it is refused here, before the mount would follow it.
+  const std::filesystem::path tree = std::filesystem::canonical(root_, ec);
+  server_->set_pre_routing_handler(
+      [tree](const httplib::Request& request, httplib::Response& response) {
+        if (LiesInside(tree, request.path)) return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 404;
+        return httplib::Server::HandlerResponse::Handled;
+      });
   if (!server_->set_mount_point("/", root_.string()))
     throw std::runtime_error("cannot serve " + root_.string());
   server_->Get("/AppInit.txt", [this](const httplib::Request&, httplib::Response& response) {
