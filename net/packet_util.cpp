@@ -23,60 +23,163 @@ void StoreWord(std::uint8_t* at, std::uint32_t word) {
   std::memcpy(at, &word, sizeof word);
 }
 
-// The key step with the profile's constants held in locals: the cipher's buffer is bytes, which
-// may alias anything, so values read through the profile would be read again for every word.
-class KeyStep {
+// One 16-bit half of the key step, with the profile's constants held in locals: the cipher's
+// buffer is bytes, which may alias anything, so values read through the profile would be read
+// again for every word. With a shift of 16 or more the stepped value already fits in 16 bits and
+// needs no mask, one instruction less on the send stream's serial chain.
+template <bool kMasked>
+class HalfStep {
  public:
-  explicit KeyStep(const ProtocolProfile& profile)
+  explicit HalfStep(const ProtocolProfile& profile)
       : multiplier_(profile.keyStepMultiplier),
         addend_(profile.keyStepAddend),
-        shift_(profile.keyStepShift),
-        packetKey_(profile.g_dwPacketKey) {}
+        shift_(profile.keyStepShift) {}
 
-  // The key that follows a ciphered word: each 16-bit half stepped, then mixed with the packet
-  // key.
-  std::uint32_t Next(std::uint32_t cipheredWord) const { return Halves(cipheredWord) ^ packetKey_; }
-  // The stepped halves alone: Next(w) == Halves(w) ^ PacketKey().
-  std::uint32_t Halves(std::uint32_t cipheredWord) const {
-    return (Half(cipheredWord >> 16) << 16) | Half(cipheredWord & 0xFFFF);
+  std::uint32_t operator()(std::uint32_t half) const {
+    const std::uint32_t stepped = (half * multiplier_ + addend_) >> shift_;
+    return kMasked ? stepped & 0xFFFF : stepped;
   }
-  std::uint32_t PacketKey() const { return packetKey_; }
 
  private:
-  std::uint32_t Half(std::uint32_t seed) const {
-    return PacketUtil::KeyStepHalf(static_cast<std::uint16_t>(seed), multiplier_, addend_, shift_);
-  }
-
-  std::uint32_t multiplier_, addend_, shift_, packetKey_;
+  std::uint32_t multiplier_, addend_, shift_;
 };
 
-// Substitutes the first `count` bytes of a word; the rest are pad bytes and stay as they are.
-inline std::uint32_t SubstituteOut(std::uint32_t plain, int count, const std::uint8_t* map,
-                                   std::uint8_t& round, std::uint32_t& sum) {
-  std::uint32_t out = plain;
-#pragma GCC unroll 4
-  for (int i = 0; i < count; ++i) {
-    const auto byte = static_cast<std::uint8_t>(plain >> (8 * i));
-    sum += byte;
-    const std::uint32_t substituted = map[static_cast<std::uint8_t>(byte + round + 3 * i)];
-    out = (out & ~(0xFFu << (8 * i))) | substituted << (8 * i);
+// Sixteen bytes at once with the compiler's vector extensions (SSE2 on x86-64, NEON on ARM).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+constexpr Bytes16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+// The substitution offsets of sixteen bytes in a row, relative to the first.
+constexpr Bytes16 kRoundSteps = kLanes * 3;
+
+// The sum of the sixteen bytes, modulo 256.
+std::uint8_t ByteSum(Bytes16 bytes) {
+  std::uint64_t low, high;
+  std::memcpy(&low, &bytes, 8);
+  std::memcpy(&high, reinterpret_cast<const std::uint8_t*>(&bytes) + 8, 8);
+  // Pairs of bytes as 16-bit lanes (each at most 4 × 255), then all four lanes into the top one.
+  constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFull;
+  const std::uint64_t pairs =
+      (low & kEven) + ((low >> 8) & kEven) + (high & kEven) + ((high >> 8) & kEven);
+  return static_cast<std::uint8_t>((pairs * 0x0001000100010001ull) >> 48);
+}
+
+// The substitution offset of each byte in [from, to): the offset `round` for the first, 3 more for
+// each next one. Sending adds it to the plain byte (giving the table index), receiving takes it
+// off the looked-up byte (giving the plain byte). Returns the sum of the plain bytes modulo 256
+// and advances `round` past the range. Bytes up to `room` may be read and written back unchanged.
+enum class Direction { kSend, kReceive };
+
+template <Direction kDirection>
+std::uint8_t ApplyRounds(std::uint8_t* data, int from, int to, std::size_t room,
+                         std::uint8_t& round) {
+  Bytes16 rounds = kRoundSteps + round;
+  Bytes16 sums = {};
+  auto apply = [&](int at, Bytes16 mask) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, data + at, 16);
+    if constexpr (kDirection == Direction::kSend) {
+      sums += bytes & mask;
+      bytes += rounds & mask;
+    } else {
+      bytes -= rounds & mask;
+      sums += bytes & mask;
+    }
+    std::memcpy(data + at, &bytes, 16);
+  };
+  const Bytes16 all = ~Bytes16{};
+  int at = from;
+  for (; at + 16 <= to; at += 16) {
+    apply(at, all);
+    rounds += 48;
   }
-  round = static_cast<std::uint8_t>(round + 3 * count);
+  const int left = to - at;
+  std::uint8_t next = rounds[0];
+  if (left > 0 && static_cast<std::size_t>(at) + 16 <= room) {
+    apply(at, reinterpret_cast<Bytes16>(kLanes < static_cast<std::uint8_t>(left)));
+    next = static_cast<std::uint8_t>(next + 3 * left);
+  } else {
+    for (; at < to; ++at, next = static_cast<std::uint8_t>(next + 3)) {
+      if constexpr (kDirection == Direction::kSend) {
+        sums[0] = static_cast<std::uint8_t>(sums[0] + data[at]);
+        data[at] = static_cast<std::uint8_t>(data[at] + next);
+      } else {
+        data[at] = static_cast<std::uint8_t>(data[at] - next);
+        sums[0] = static_cast<std::uint8_t>(sums[0] + data[at]);
+      }
+    }
+  }
+  round = next;
+  return ByteSum(sums);
+}
+
+// Each byte of a word looked up in a substitution table; kept inline, as a call per word costs
+// as much as the look-ups.
+[[gnu::always_inline]] inline std::uint32_t Substitute(std::uint32_t word,
+                                                       const std::uint8_t* map) {
+  return static_cast<std::uint32_t>(map[word & 0xFF]) |
+         static_cast<std::uint32_t>(map[(word >> 8) & 0xFF]) << 8 |
+         static_cast<std::uint32_t>(map[(word >> 16) & 0xFF]) << 16 |
+         static_cast<std::uint32_t>(map[word >> 24]) << 24;
+}
+
+// The first `count` bytes of a word looked up, the others kept (the last word's pad bytes).
+std::uint32_t SubstituteFirst(std::uint32_t word, int count, const std::uint8_t* map) {
+  std::uint32_t out = word & (0xFFFFFFFFu << (8 * count));
+  for (int i = 0; i < count; ++i)
+    out |= static_cast<std::uint32_t>(map[(word >> (8 * i)) & 0xFF]) << (8 * i);
   return out;
 }
 
-inline std::uint32_t SubstituteIn(std::uint32_t word, int count, const std::uint8_t* map,
-                                  std::uint8_t& round, std::uint32_t& sum) {
-  std::uint32_t out = word;
-#pragma GCC unroll 4
-  for (int i = 0; i < count; ++i) {
-    const auto byte =
-        static_cast<std::uint8_t>(map[static_cast<std::uint8_t>(word >> (8 * i))] - round - 3 * i);
-    sum += byte;
-    out = (out & ~(0xFFu << (8 * i))) | static_cast<std::uint32_t>(byte) << (8 * i);
+// Substitutes and XORs the words of the ciphered region, offset 4 to n + pad, with `key` and the
+// keys that follow; returns the key after the last word. The key step maps each 16-bit half of a
+// ciphered word to the same half of the next key, so the stream is two independent serial chains
+// of 16 bits, each a multiply, an add, a shift and an XOR long; the packet key that ends every step
+// is mixed into the substituted word, which does not wait. The table look-ups of later words
+// overlap with the chains.
+template <class Step>
+std::uint32_t CipherWords(std::uint8_t* data, int n, int pad, std::uint32_t key,
+                          const std::uint8_t* sendMap, std::uint32_t packetKey, Step step) {
+  std::uint32_t low = key & 0xFFFF;
+  std::uint32_t high = key >> 16;
+  // The key halves before the packet key is mixed in, as they come out of the step.
+  low ^= packetKey & 0xFFFF;
+  high ^= packetKey >> 16;
+  auto cipher = [&](int offset, std::uint32_t substituted) {
+    const std::uint32_t mixed = substituted ^ packetKey;
+    const std::uint32_t cipheredLow = (mixed & 0xFFFF) ^ low;
+    const std::uint32_t cipheredHigh = (mixed >> 16) ^ high;
+    StoreWord(data + offset, cipheredHigh << 16 | cipheredLow);
+    low = step(cipheredLow);
+    high = step(cipheredHigh);
+  };
+  int offset = kCipherStart;
+  for (; offset + 4 <= n; offset += 4) cipher(offset, Substitute(LoadWord(data + offset), sendMap));
+  // The pad bytes of the last word are not substituted.
+  if (pad > 0) cipher(offset, SubstituteFirst(LoadWord(data + offset), 4 - pad, sendMap));
+  return (high << 16 | low) ^ packetKey;
+}
+
+// XORs the words of a received packet with `key` and the keys that follow, each made from the
+// ciphered word before it, and substitutes the bytes before n; returns the key after the last
+// word. The last word's pad bytes are made first from the key that deciphers it: the sender's
+// pad bytes held those key bytes after its XOR and were not sent.
+std::uint32_t DecipherWords(std::uint8_t* data, int n, int pad, std::uint32_t key,
+                            const std::uint8_t* recvMap, std::uint32_t packetKey,
+                            HalfStep<true> step) {
+  // The word XORed with the key, and the key made from the ciphered word.
+  auto decipher = [&](int offset) {
+    const std::uint32_t ciphered = LoadWord(data + offset);
+    const std::uint32_t word = ciphered ^ key;
+    key = (step(ciphered >> 16) << 16 | step(ciphered & 0xFFFF)) ^ packetKey;
+    return word;
+  };
+  int offset = kCipherStart;
+  for (; offset + 4 <= n; offset += 4)
+    StoreWord(data + offset, Substitute(decipher(offset), recvMap));
+  if (pad > 0) {
+    for (int i = 4 - pad; i < 4; ++i) data[offset + i] = static_cast<std::uint8_t>(key >> (8 * i));
+    StoreWord(data + offset, SubstituteFirst(decipher(offset), 4 - pad, recvMap));
   }
-  round = static_cast<std::uint8_t>(round + 3 * count);
-  return out;
+  return key;
 }
 
 std::uint32_t MillisecondTicks() {
@@ -95,9 +198,9 @@ std::uint32_t DrawStartingKey(const ProtocolProfile& profile) {
 
 }  // namespace
 
-// The substitution of each byte only depends on its position, and the XOR of a word only on its
-// own substituted bytes, so both steps run word by word in one pass: the table look-ups of a word
-// overlap with the key step of the one before.
+// The substitution offset of each byte only depends on its position, so it is added to (or, when
+// receiving, taken off) all bytes sixteen at a time, together with the check sum; what is left per
+// word is the table look-up and the XOR stream.
 std::uint16_t PacketUtil::EncryptBuffer(std::span<std::uint8_t> buf, std::uint16_t dataLength,
                                         NetConfig& netConfig, const ProtocolProfile& profile) {
   const int n = dataLength;
@@ -115,29 +218,16 @@ std::uint16_t PacketUtil::EncryptBuffer(std::span<std::uint8_t> buf, std::uint16
                       (first ? " on a connection's first packet)" : ")"));
   Memset(buf, 0, n + pad, n);
 
-  const std::uint8_t* const sendMap = profile.g_SendByteMap.data();
-  const KeyStep step(profile);
   std::uint8_t* const data = buf.data();
-  std::uint32_t sum = 0;
   std::uint8_t round = netConfig._sendRound;
+  const std::uint8_t sum = ApplyRounds<Direction::kSend>(data, kCipherStart, n, buf.size(), round);
   std::uint32_t key = first ? DrawStartingKey(profile) : netConfig._sendXorKey;
   if (first) netConfig._recvXorKey = key;
-
-  // Whole words, then the last one with its pad bytes, which are not substituted. Each key waits
-  // for the word before it; the packet key that ends every key step is mixed into the
-  // substituted word instead, which does not wait, to keep that chain short.
-  std::uint32_t halves = key ^ step.PacketKey();
-  auto cipherWord = [&](int offset, int plainBytes) {
-    const std::uint32_t plain = LoadWord(data + offset);
-    const std::uint32_t ciphered =
-        (SubstituteOut(plain, plainBytes, sendMap, round, sum) ^ step.PacketKey()) ^ halves;
-    StoreWord(data + offset, ciphered);
-    halves = step.Halves(ciphered);
-  };
-  int offset = kCipherStart;
-  for (; offset + 4 <= n; offset += 4) cipherWord(offset, 4);
-  if (pad > 0) cipherWord(offset, 4 - pad);
-  key = halves ^ step.PacketKey();
+  const std::uint8_t* const sendMap = profile.g_SendByteMap.data();
+  key =
+      profile.keyStepShift >= 16
+          ? CipherWords(data, n, pad, key, sendMap, profile.g_dwPacketKey, HalfStep<false>(profile))
+          : CipherWords(data, n, pad, key, sendMap, profile.g_dwPacketKey, HalfStep<true>(profile));
 
   int wireSize = n;
   if (first) {
@@ -168,29 +258,12 @@ std::uint16_t PacketUtil::DencryptBuffer(std::span<std::uint8_t> buf, std::uint1
                       " bytes in a buffer of " + std::to_string(buf.size()) +
                       ": it needs room for " + std::to_string(pad) + " pad bytes");
 
-  const std::uint8_t* const recvMap = profile.g_RecvByteMap.data();
-  const KeyStep step(profile);
   std::uint8_t* const data = buf.data();
-  std::uint32_t sum = 0;
-  std::uint8_t round = netConfig._recvRound;
-  std::uint32_t key = netConfig._recvXorKey;
-
-  auto decipherWord = [&](int offset, int plainBytes) {
-    const std::uint32_t ciphered = LoadWord(data + offset);
-    const std::uint32_t word = ciphered ^ key;
-    key = step.Next(ciphered);
-    StoreWord(data + offset, SubstituteIn(word, plainBytes, recvMap, round, sum));
-  };
-  int offset = kCipherStart;
-  for (; offset + 4 <= n; offset += 4) decipherWord(offset, 4);
-  if (pad > 0) {
-    // The sender's pad bytes held the last key bytes after its XOR and were not sent.
-    for (int i = 4 - pad; i < 4; ++i) data[offset + i] = static_cast<std::uint8_t>(key >> (8 * i));
-    decipherWord(offset, 4 - pad);
-  }
-
-  netConfig._recvXorKey = key;
-  netConfig._recvRound = round;
+  netConfig._recvXorKey =
+      DecipherWords(data, n, pad, netConfig._recvXorKey, profile.g_RecvByteMap.data(),
+                    profile.g_dwPacketKey, HalfStep<true>(profile));
+  const std::uint8_t sum =
+      ApplyRounds<Direction::kReceive>(data, kCipherStart, n, buf.size(), netConfig._recvRound);
   const std::uint8_t checkCode = data[offsetof(CMD_Info, cbCheckCode)];
   return static_cast<std::uint8_t>(checkCode + sum) == 0 ? bufLength : 0;
 }

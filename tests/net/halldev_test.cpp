@@ -166,6 +166,12 @@ TEST(HalldevCommandLineTest, RefusedProfileStopsTheServerFromStarting) {
   EXPECT_THAT(err.str(), HasSubstr("protocol profile " + profile.string() + " refused"));
 }
 
+TEST(UpdateServerTest, StopsWhenDestroyedRightAfterItStarted) {
+  testing_support::TempDir dir;
+  // Before its loop ran, stopping the server did nothing and its destruction waited for ever.
+  for (int i = 0; i < 200; ++i) UpdateServer server(dir.path(), {});
+}
+
 TEST(UpdateServerTest, ServesOnlyWhatLiesInsideItsTree) {
   namespace fs = std::filesystem;
   testing_support::TempDir dir;

@@ -83,6 +83,40 @@ TEST(PacketCipherTest, RoundTripForEverySize) {
   }
 }
 
+// The bytes a fixed stream puts on the wire, as the game servers read them: the digests were
+// taken from the byte-at-a-time implementation this one replaced. A key-step shift below 16 takes
+// the masked path of the key step, 16 and above the unmasked one.
+TEST(PacketCipherTest, WireBytesOfAFixedStreamStayTheSame) {
+  struct ShiftCase {
+    std::uint32_t shift;
+    std::uint64_t digest;  // FNV-1a of every wire byte of the five packets
+    std::uint32_t keyAfter;
+  } cases[] = {{16, 0xd0567c1a981303c1, 0xf7b205dd}, {13, 0xb8884a8318bbca90, 0xb5952a77}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shift);
+    ProtocolProfile profile = Profile();
+    profile.keyStepShift = c.shift;
+    NetConfig sender = SenderPastFirstPacket();
+    NetConfig receiver = MatchingReceiver(sender);
+    std::uint64_t digest = 1469598103934665603ull;
+    for (int n : {8, 13, 64, 1001, 8192}) {
+      Bytes body(n - kHead);
+      for (int i = 0; i < n - kHead; ++i) body[i] = static_cast<std::uint8_t>((i + kHead) * 7 + 3);
+      const Bytes plain = PlainPacket(static_cast<std::uint16_t>(n), 9, body);
+      Bytes packet = plain;
+      const int wire =
+          PacketUtil::EncryptBuffer(packet, static_cast<std::uint16_t>(n), sender, profile);
+      for (int i = 0; i < wire; ++i) digest = (digest ^ packet[i]) * 1099511628211ull;
+      ASSERT_EQ(
+          PacketUtil::DencryptBuffer(packet, static_cast<std::uint16_t>(n), receiver, profile), n);
+      ExpectSameCommandAndBody(packet, plain, n);
+    }
+    EXPECT_EQ(digest, c.digest);
+    EXPECT_EQ(sender._sendXorKey, c.keyAfter);
+    EXPECT_EQ(receiver._recvXorKey, c.keyAfter);
+  }
+}
+
 TEST(PacketCipherTest, FirstPacketCarriesTheStartingKey) {
   std::mt19937 random(3);
   for (int bodySize : {0, 1, 5, 100, GlobalDef::SOCKET_PACKET - 4}) {
