@@ -5,6 +5,7 @@
 
 #include "engine/physics/physics.h"
 #include "engine/physics/pointer_events.h"
+#include "engine/tween/tweens.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -37,6 +38,8 @@ void Loop::Step(double delta_seconds) {
   PointerEvents::Get().RunFrame();  // pointer events before the frame hooks that read them
   world_.RunFrame();
   world_.scheduler_.RunFrame();
+  Tweens::Get().Advance(
+      delta_seconds);  // after the frame's code, so late-frame hooks see the values
   world_.RunLateFrame();
   world_.RunGui();
   if (render_) render_();

@@ -8,7 +8,7 @@ class World;
 
 // Drives frames. Per frame: time; the fixed steps that are due (each: fixed-step hooks, then
 // contacts, then fixed-step routines); pointer events; first-frame and frame hooks;
-// routines and repeating invocations; late-frame hooks; GUI hooks; render; end-of-frame
+// routines and repeating invocations; tweens; late-frame hooks; GUI hooks; render; end-of-frame
 // routines; deferred destroys.
 class Loop {
  public:
