@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,12 +68,14 @@ class ConnectionFixture : public testing::Test {
     }
     return true;
   }
-  bool ServerSaw(halldev::ServerEvent::Kind kind) const {
+  // The server records its events on its own thread: wait until it has seen `count` of a kind.
+  bool ServerSaw(halldev::ServerEvent::Kind kind, std::size_t count = 1) const {
     return server->WaitFor(
         [&](const std::vector<halldev::ServerEvent>& events) {
+          std::size_t seen = 0;
           for (const auto& e : events)
-            if (e.kind == kind) return true;
-          return false;
+            if (e.kind == kind) ++seen;
+          return seen >= count;
         },
         kPatience);
   }

@@ -122,6 +122,7 @@ TEST_P(LuaLobbyFaultTest, SurvivesWithTheCallbacksInOrder) {
   if (dropped) {
     EXPECT_EQ(Eval<std::string>("LobbyNet.reconnections[1]"),
               "127.0.0.1:" + std::to_string(server->Port()));
+    EXPECT_TRUE(ServerSaw(ServerEvent::Kind::kAccepted, 2));
     EXPECT_EQ(ServerEvents(ServerEvent::Kind::kAccepted).size(), 2u);
   } else {
     EXPECT_EQ(Eval<int>("LobbyNet.replies[1].sub"), 2);

@@ -224,6 +224,7 @@ TEST_F(NetworkManagerTest, ConnectWhileConnectedReturnsAtOnceAndKeepsTheModule) 
   EXPECT_TRUE(connection->Connect("Other", "127.0.0.1", server->Port(), 5000, false));
   EXPECT_EQ(connection->lua_module(), "Net");
   EXPECT_EQ(connection->socket(), socket);
+  ASSERT_TRUE(ServerSaw(ServerEvent::Kind::kAccepted));
   Frames(3);
   EXPECT_EQ(ServerEvents(ServerEvent::Kind::kAccepted).size(), 1u);
   EXPECT_THAT(Functions(), ElementsAre("Net.OnSocketConnectSuccess"));
