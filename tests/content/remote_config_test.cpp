@@ -93,7 +93,8 @@ TEST_F(RemoteConfigTest, AFailedFetchChangesNothingAndStartsNothing) {
 TEST_F(RemoteConfigTest, AnEndlessDocumentIsCutOffAtItsCapAndStartsNothing) {
   settings.Set(content::UpdateSettings::max_config_bytes, 64 * 1024);
   std::atomic<size_t> sent{0};
-  server.SetBodyObserver([&](const std::string&, size_t bytes, size_t) { sent = bytes; });
+  const auto observing =
+      server.SetBodyObserver([&](const std::string&, size_t bytes, size_t) { sent = bytes; });
   server.SetFault("/AppInit.txt", testing_support::ContentServer::Fault::EndlessBody);
   Configure(R"({"openUpdateAndroid":"1","webUrl":"u"})");
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 65536 bytes allowed"));

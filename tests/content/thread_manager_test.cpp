@@ -125,11 +125,12 @@ TEST_F(ThreadManagerTest, DownloadsRunSideBySideAndReportInTheOrderQueued) {
   server.SetFault("/file.bin", ContentServer::Fault::SlowBody);
   server.SetSlowPace(32 * 1024, std::chrono::milliseconds(20));
   std::atomic<int> small_done_first{-1};
-  server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
-    if (path == "/file.bin" && sent == total)
-      small_done_first =
-          server.CompletedCount("/small1.bin") + server.CompletedCount("/small2.bin");
-  });
+  const auto observing =
+      server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
+        if (path == "/file.bin" && sent == total)
+          small_done_first =
+              server.CompletedCount("/small1.bin") + server.CompletedCount("/small2.bin");
+      });
   const std::vector<std::string> paths = {target, (temp.path() / "local/small1.bin").string(),
                                           (temp.path() / "local/small2.bin").string()};
   worker->AddEvent(Job("UpdateDownload", {server.base_url() + "/file.bin", paths[0]}), Recording());

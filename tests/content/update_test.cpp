@@ -236,11 +236,12 @@ TEST_F(UpdateTest, FilesInFlightTogetherAreReportedOneAfterAnotherInListOrder) {
   server.SetSlowPace(4096, std::chrono::milliseconds(20));
   server.SetFault(ServerPath(files[2]), Fault::ServerError, 1);
   std::atomic<int> arrived_before_the_first{-1};
-  server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
-    if (path == ServerPath(files[0]) && sent == total)
-      arrived_before_the_first =
-          server.CompletedCount(ServerPath(files[1])) + server.CompletedCount(ServerPath(files[3]));
-  });
+  const auto observing =
+      server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
+        if (path == ServerPath(files[0]) && sent == total)
+          arrived_before_the_first = server.CompletedCount(ServerPath(files[1])) +
+                                     server.CompletedCount(ServerPath(files[3]));
+      });
   Update();
   EXPECT_EQ(arrived_before_the_first, 2) << "the files after the slow one were fetched meanwhile";
   bool progress_between = false;
@@ -354,7 +355,7 @@ TEST_P(DownloadFaultTest, IsRetriedABoundedNumberOfTimesThenEndsInStatusFive) {
   server.SetFault(ServerPath("b.bin"), GetParam().fault, GetParam().times);
   server.SetSlowPace(16, std::chrono::milliseconds(3000));  // only the stalled case uses it
   std::atomic<size_t> most_sent{0};
-  server.SetBodyObserver([&](const std::string& path, size_t sent, size_t) {
+  const auto observing = server.SetBodyObserver([&](const std::string& path, size_t sent, size_t) {
     if (path == ServerPath("b.bin") && sent > most_sent) most_sent = sent;
   });
   Update();
@@ -424,7 +425,8 @@ TEST_F(UpdateTest, AnEntryWithoutSizeIsStoppedAtTheDownloadCap) {
       {{"version", "2"}, {"files", {{{"file", "b.bin"}, {"md5", SpaceContent::Md5("b")}}}}});
   server.SetFault(ServerPath("b.bin"), Fault::EndlessBody);
   std::atomic<size_t> most_sent{0};
-  server.SetBodyObserver([&](const std::string&, size_t sent, size_t) { most_sent = sent; });
+  const auto observing =
+      server.SetBodyObserver([&](const std::string&, size_t sent, size_t) { most_sent = sent; });
   Update();
   EXPECT_EQ(recorder.statuses.back(), "5");
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 262144 bytes allowed"));
@@ -441,7 +443,8 @@ TEST_F(UpdateTest, AnEndlessFileListIsCutOffAtItsCap) {
   Publish(SpaceContent(kLobby, "2").Add("a.txt", "new"));
   server.SetFault(ServerPath("Lobby.txt"), Fault::EndlessBody);
   std::atomic<size_t> most_sent{0};
-  server.SetBodyObserver([&](const std::string&, size_t sent, size_t) { most_sent = sent; });
+  const auto observing =
+      server.SetBodyObserver([&](const std::string&, size_t sent, size_t) { most_sent = sent; });
   Update();
   EXPECT_EQ(recorder.statuses.back(), "5");
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "longer than the 1048576 bytes allowed"));
@@ -592,10 +595,11 @@ TEST(UpdateRestartTest, AfterAKillMidDownloadTheNextStartCompletesWithoutFetchin
     ContentServer server(temp.path() / "server");
     server.SetFault(ServerPath("3.bin"), Fault::SlowBody, 1);
     server.SetSlowPace(4096, std::chrono::milliseconds(10));
-    server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
-      if (path == ServerPath("3.bin") && sent >= total / 2 && !killed.exchange(true))
-        kill(child, SIGKILL);
-    });
+    const auto observing =
+        server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
+          if (path == ServerPath("3.bin") && sent >= total / 2 && !killed.exchange(true))
+            kill(child, SIGKILL);
+        });
     const int port = server.port();
     ASSERT_EQ(write(port_pipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
     int status = 0;

@@ -257,7 +257,8 @@ TEST_F(DownloadTest, AFailedDownloadLeavesTheOldFileAndNoTemporary) {
 TEST_F(DownloadTest, ABodyPastTheLimitIsStoppedAndFailsTheRequest) {
   WriteArchive(temp.path() / "app.apk", {{"assets/b.bin", fresh}});
   std::atomic<size_t> sent{0};
-  server.SetBodyObserver([&](const std::string&, size_t bytes, size_t) { sent = bytes; });
+  const auto observing =
+      server.SetBodyObserver([&](const std::string&, size_t bytes, size_t) { sent = bytes; });
   struct Case {
     const char* name;
     std::string location;

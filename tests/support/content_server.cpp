@@ -81,12 +81,7 @@ ContentServer::ContentServer(std::filesystem::path root, int requests_per_connec
                                     in->read(buffer.data(),
                                              static_cast<std::streamsize>(buffer.size()));
                                     if (!sink.write(buffer.data(), buffer.size())) return false;
-                                    decltype(observer_) observer;
-                                    {
-                                      std::lock_guard lock(mutex_);
-                                      observer = observer_;
-                                    }
-                                    if (observer) observer(path, offset + buffer.size(), length);
+                                    NotifyObserver(path, offset + buffer.size(), length);
                                     if (offset + buffer.size() >= length) Completed(path);
                                     if (pause.count() > 0) std::this_thread::sleep_for(pause);
                                     return true;
@@ -131,10 +126,20 @@ void ContentServer::SetSlowPace(std::size_t chunk_bytes, std::chrono::millisecon
   slow_pause_ = pause;
 }
 
-void ContentServer::SetBodyObserver(
-    std::function<void(const std::string&, std::size_t, std::size_t)> observer) {
-  std::lock_guard lock(mutex_);
+ContentServer::ObserverScope ContentServer::SetBodyObserver(BodyObserver observer) {
+  std::lock_guard lock(observer_mutex_);
   observer_ = std::move(observer);
+  return ObserverScope(*this);
+}
+
+ContentServer::ObserverScope::~ObserverScope() {
+  std::lock_guard lock(server_.observer_mutex_);
+  server_.observer_ = nullptr;
+}
+
+void ContentServer::NotifyObserver(const std::string& path, std::size_t sent, std::size_t total) {
+  std::lock_guard lock(observer_mutex_);
+  if (observer_) observer_(path, sent, total);
 }
 
 int ContentServer::RequestCount(const std::string& path) const {
@@ -163,12 +168,7 @@ void ContentServer::ServeEndlessly(httplib::Response& response, const std::files
   response.set_chunked_content_provider(
       "application/octet-stream", [this, piece, path](std::size_t offset, httplib::DataSink& sink) {
         if (offset >= kEndlessBodyBytes || !sink.write(piece.data(), piece.size())) return false;
-        decltype(observer_) observer;
-        {
-          std::lock_guard lock(mutex_);
-          observer = observer_;
-        }
-        if (observer) observer(path, offset + piece.size(), 0);
+        NotifyObserver(path, offset + piece.size(), 0);
         return true;
       });
 }

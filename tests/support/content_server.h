@@ -48,9 +48,22 @@ class ContentServer {
   void SetFault(const std::string& path, Fault fault, int times = -1);
   void ClearFaults();
   void SetSlowPace(std::size_t chunk_bytes, std::chrono::milliseconds pause);
+  using BodyObserver =
+      std::function<void(const std::string& path, std::size_t sent, std::size_t total)>;
+  // Takes the observer away when it ends, once no call to it is running, so an observer may
+  // capture a test's locals: keep the scope in a variable declared after them.
+  class [[nodiscard]] ObserverScope {
+   public:
+    explicit ObserverScope(ContentServer& server) : server_(server) {}
+    ~ObserverScope();
+    ObserverScope(const ObserverScope&) = delete;
+    ObserverScope& operator=(const ObserverScope&) = delete;
+
+   private:
+    ContentServer& server_;
+  };
   // Called on a server thread after each piece of a body has been sent.
-  void SetBodyObserver(
-      std::function<void(const std::string& path, std::size_t sent, std::size_t total)> observer);
+  ObserverScope SetBodyObserver(BodyObserver observer);
 
   // Requests received for the path, and bodies of it sent in full.
   int RequestCount(const std::string& path) const;
@@ -65,6 +78,7 @@ class ContentServer {
   };
   Fault TakeFault(const std::string& path);
   void Completed(const std::string& path);
+  void NotifyObserver(const std::string& path, std::size_t sent, std::size_t total);
   void ServeEndlessly(httplib::Response& response, const std::filesystem::path& file,
                       const std::string& path);
 
@@ -80,7 +94,8 @@ class ContentServer {
   std::vector<std::string> request_log_;
   std::size_t slow_chunk_ = 1024;
   std::chrono::milliseconds slow_pause_{50};
-  std::function<void(const std::string&, std::size_t, std::size_t)> observer_;
+  std::mutex observer_mutex_;  // held while the observer runs
+  BodyObserver observer_;
 };
 
 }  // namespace testing_support
