@@ -114,34 +114,14 @@ void WrapParagraph(std::vector<Glyph> glyphs, float max_width, bool wrap, std::v
   }
 }
 
+// The alignments form a grid of three rows (top, middle, bottom) of three columns (left, centre,
+// right): how far the block sits across the free space, 0 at the left or top, 1 at the right or
+// bottom.
 float HorizontalShare(TextAlignment a) {
-  switch (a) {
-    case TextAlignment::Top:
-    case TextAlignment::Center:
-    case TextAlignment::Bottom:
-      return 0.5f;
-    case TextAlignment::TopRight:
-    case TextAlignment::Right:
-    case TextAlignment::BottomRight:
-      return 1.0f;
-    default:
-      return 0.0f;
-  }
+  return static_cast<float>(static_cast<int>(a) % 3) / 2;
 }
-
-float VerticalShare(TextAlignment a) {  // 0 at the top, 1 at the bottom
-  switch (a) {
-    case TextAlignment::Left:
-    case TextAlignment::Center:
-    case TextAlignment::Right:
-      return 0.5f;
-    case TextAlignment::BottomLeft:
-    case TextAlignment::Bottom:
-    case TextAlignment::BottomRight:
-      return 1.0f;
-    default:
-      return 0.0f;
-  }
+float VerticalShare(TextAlignment a) {
+  return static_cast<float>(static_cast<int>(a) / 3) / 2;
 }
 
 }  // namespace

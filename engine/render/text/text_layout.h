@@ -10,7 +10,7 @@ namespace engine {
 class FontFace;
 class GlyphAtlas;
 
-// Where the block of lines sits in its rectangle.
+// Where the block of lines sits in its rectangle: three rows of three, in this order.
 enum class TextAlignment {
   TopLeft,
   Top,
