@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include "engine/render/text/builtin_font.h"
 #include "engine/render/text/font_face.h"
@@ -11,21 +10,6 @@
 namespace {
 
 using engine::TextAlignment;
-
-struct Ink {
-  float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
-};
-
-Ink InkOf(const engine::TextLayout& layout) {
-  Ink ink;
-  for (const auto& q : layout.quads) {
-    ink.left = std::min(ink.left, q.left);
-    ink.bottom = std::min(ink.bottom, q.bottom);
-    ink.right = std::max(ink.right, q.right);
-    ink.top = std::max(ink.top, q.top);
-  }
-  return ink;
-}
 
 class TextLayoutTest : public ::testing::Test {
  protected:

@@ -198,7 +198,9 @@ TEST(UpdateServerTest, ServesOnlyWhatLiesInsideItsTree) {
     const auto response = client.Get(c.path);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, c.status);
-    if (c.status == 200) EXPECT_EQ(response->body, c.body);
+    if (c.status == 200) {
+      EXPECT_EQ(response->body, c.body);
+    }
     EXPECT_THAT(response->body, ::testing::Not(HasSubstr("outside")));
   }
 }
