@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "engine/render/text/builtin_font.h"
 #include "engine/render/text/font_face.h"
 #include "engine/render/text/glyph_atlas.h"
