@@ -25,6 +25,7 @@
 #include "net/protocol_profile.h"
 #include "platform/message_fifo.h"
 #include "tests/support/temp_dir.h"
+#include "tools/halldev/dev_certificates.h"
 #include "tools/halldev/game_server.h"
 #include "tools/halldev/reply_script.h"
 #include "tools/halldev/update_server.h"
@@ -65,9 +66,29 @@ class DemoTest : public testing::Test {
     game = std::make_unique<halldev::GameServer>(
         halldev::ReplyScript::LoadFile((kDemo / "game-server.json").string()),
         halldev::GameServer::Options{});
+    // As scripts/run-demo, the update server speaks TLS with halldev's development authority,
+    // which the player is told to trust.
+    tls = halldev::WriteDevelopmentTls(dir.path() / "tls", "127.0.0.1");
+    StartUpdateServer(game->Port());
+  }
+
+  void StartUpdateServer(uint16_t game_port) {
     halldev::UpdateServer::Options update_options;
-    update_options.loader = "127.0.0.1:" + std::to_string(game->Port());
+    update_options.loader = "127.0.0.1:" + std::to_string(game_port);
+    update_options.tls = halldev::UpdateServer::ServerCertificate{tls.certificate, tls.key};
     update = std::make_unique<halldev::UpdateServer>(dir.path() / "server", update_options);
+  }
+
+  // The player options every demo run shares: a simulated Android phone with the shipped
+  // package, a fresh data folder and the update server, whose authority it trusts.
+  app::PlayerOptions DemoOptions() const {
+    app::PlayerOptions options;
+    options.data_folder = Path("data");
+    options.platform = engine::Platform::Android;
+    options.shipped_content_folder = Path("hall.apk");
+    options.update_server = update->BaseUrl();
+    options.ca_certificate_files = {tls.authority.string()};
+    return options;
   }
 
   std::string Path(const std::string& relative) const { return (dir.path() / relative).string(); }
@@ -101,22 +122,22 @@ class DemoTest : public testing::Test {
   testing_support::TempDir dir;
   engine::ScopedLogCapture log;
   engine::Loop loop{engine::World::Get()};
+  halldev::DevelopmentTls tls;
   std::unique_ptr<halldev::GameServer> game;
   std::unique_ptr<halldev::UpdateServer> update;
 };
 
 TEST_F(DemoTest, TheHallComesUpLogsInAndStartsTheSecondSpace) {
-  app::PlayerOptions options;
-  options.data_folder = Path("data");
-  options.platform = engine::Platform::Android;
-  options.shipped_content_folder = Path("hall.apk");
-  options.update_server = update->BaseUrl();
+  app::PlayerOptions options = DemoOptions();
   app::ConfigurePlayer(options);
   StatusRecorder status;
   core::Controller::Instance().RegisterViewCommand(&status, {"UpdateMessage"});
 
   engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
   ASSERT_TRUE(StepUntilLogged("Poker: the card game's scripts are running")) << LogText();
+  // The lobby's one request to its back-end went over TLS to halldev and came back.
+  ASSERT_TRUE(StepUntilLogged("hall service answered: player=demo&space=Lobby")) << LogText();
+  EXPECT_TRUE(log->Contains("\"webUrl\":\"https://127.0.0.1:"));
 
   // The road, in order.
   const std::vector<std::string> road = {
@@ -160,14 +181,8 @@ TEST_F(DemoTest, TheHallComesUpLogsInAndStartsTheSecondSpace) {
 TEST_F(DemoTest, AGameServerThatRefusesLeavesTheLobbyRunning) {
   const uint16_t refused_port = game->Port();
   game.reset();  // nothing listens there any more
-  halldev::UpdateServer::Options update_options;
-  update_options.loader = "127.0.0.1:" + std::to_string(refused_port);
-  update = std::make_unique<halldev::UpdateServer>(dir.path() / "server", update_options);
-  app::PlayerOptions options;
-  options.data_folder = Path("data");
-  options.platform = engine::Platform::Android;
-  options.shipped_content_folder = Path("hall.apk");
-  options.update_server = update->BaseUrl();
+  StartUpdateServer(refused_port);
+  app::PlayerOptions options = DemoOptions();
   app::ConfigurePlayer(options);
   engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
   ASSERT_TRUE(StepUntilLogged("LoginNet: could not connect")) << LogText();
@@ -181,11 +196,7 @@ TEST_F(DemoTest, AGameServerThatRefusesLeavesTheLobbyRunning) {
 // WeChat sign-in is answered from a Java thread, and a line written to the message FIFO reaches
 // the lobby's WeChat.SuccessToWx too.
 TEST_F(DemoTest, TheJavaHostAndTheMessageFifoAnswerTheLobbysWeChatSignIn) {
-  app::PlayerOptions options;
-  options.data_folder = Path("data");
-  options.platform = engine::Platform::Android;
-  options.shipped_content_folder = Path("hall.apk");
-  options.update_server = update->BaseUrl();
+  app::PlayerOptions options = DemoOptions();
   options.android_host = std::string(HALLSHELL_TEST_HOSTS_JAR) + ":TestHost";
   app::ConfigurePlayer(options);
   ASSERT_TRUE(app::StartAndroidHost(options)) << LogText();

@@ -1,6 +1,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/halldev/command_line.h"
+#include "tools/halldev/dev_certificates.h"
 #include "tools/halldev/game_command.h"
 #include "tools/halldev/reply_script.h"
+#include "tools/halldev/update_command.h"
 #include "tools/halldev/update_server.h"
 
 namespace halldev {
@@ -203,6 +206,52 @@ TEST(UpdateServerTest, ServesOnlyWhatLiesInsideItsTree) {
     }
     EXPECT_THAT(response->body, ::testing::Not(HasSubstr("outside")));
   }
+}
+
+// With TLS the server answers only clients that trust the development authority written beside
+// its certificate; the authority's key is not among the files.
+TEST(UpdateServerTest, ServesTlsSignedByItsDevelopmentAuthority) {
+  testing_support::TempDir dir;
+  dir.Write("tree/Android/Lobby/Lobby.txt", "inside");
+  const DevelopmentTls tls = WriteDevelopmentTls(dir.path() / "tls", "127.0.0.1");
+  UpdateServer::Options options;
+  options.tls = UpdateServer::ServerCertificate{tls.certificate, tls.key};
+  UpdateServer server(dir.path() / "tree", options);
+  EXPECT_EQ(server.BaseUrl(), "https://127.0.0.1:" + std::to_string(server.Port()));
+
+  httplib::SSLClient trusting("127.0.0.1", server.Port());
+  trusting.set_ca_cert_path(tls.authority.c_str());
+  trusting.enable_server_certificate_verification(true);
+  const auto file = trusting.Get("/Android/Lobby/Lobby.txt");
+  ASSERT_TRUE(file) << httplib::to_string(file.error());
+  EXPECT_EQ(file->body, "inside");
+  const auto echo = trusting.Post("/echo", "player=demo", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(echo->body, "player=demo");
+
+  httplib::SSLClient untrusting("127.0.0.1", server.Port());
+  untrusting.set_ca_cert_path(tls.certificate.c_str());  // not an authority
+  untrusting.enable_server_certificate_verification(true);
+  EXPECT_FALSE(untrusting.Get("/Android/Lobby/Lobby.txt"));
+
+  std::set<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "tls"))
+    written.insert(entry.path().filename().string());
+  EXPECT_EQ(written,
+            (std::set<std::string>{"halldev-ca.pem", "halldev-server.key", "halldev-server.pem"}));
+}
+
+TEST(HalldevCommandLineTest, TlsNeedsAWritableFolder) {
+  testing_support::TempDir dir;
+  dir.Write("tree/x.txt", "x");
+  dir.Write("file", "not a folder");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunSubcommands("halldev", {UpdateSubcommand()},
+                           {"update", (dir.path() / "tree").string(), "--tls",
+                            (dir.path() / "file" / "tls").string()},
+                           out, err),
+            1);
+  EXPECT_THAT(err.str(), HasSubstr("file"));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <mutex>
 #include <ostream>
+#include <string>
 
 #include "engine/log.h"
 #include "tools/halldev/game_server.h"
 #include "tools/halldev/reply_script.h"
+#include "tools/halldev/update_command.h"
 #include "tools/halldev/update_server.h"
 
 namespace halldev {
@@ -35,6 +37,7 @@ int RunDemo(const Arguments& arguments, std::ostream& out) {
   updateOptions.host = host;
   updateOptions.loader = host + ":" + std::to_string(game.Port());
   updateOptions.onRequest = [&](const std::string& line) { print("halldev update: " + line); };
+  updateOptions.tls = DevelopmentTlsWhenAsked(arguments, host, print);
   UpdateServer update(arguments.Positional()[0], updateOptions);
 
   // Scripts read these two lines to find the servers.
@@ -50,13 +53,14 @@ int RunDemo(const Arguments& arguments, std::ostream& out) {
 Subcommand DemoSubcommand() {
   return {
       "demo",
-      "TREE SCRIPT [--host H]",
+      "TREE SCRIPT [--host H] [--tls DIR]",
       "both servers of the demo: the update server on TREE and the game server on SCRIPT",
       "Starts the game server on SCRIPT and the update server on TREE, both on free ports of H\n"
       "(default 127.0.0.1), and prints \"update server: URL\" and \"game server: HOST:PORT\". The\n"
       "update server's generated configuration names the game server as its \"loader\" value,\n"
-      "which the demo lobby connects to. Runs until interrupted.\n",
-      {"--host"},
+      "which the demo lobby connects to. Runs until interrupted.\n" +
+          std::string(kTlsOptionHelp),
+      {"--host", "--tls"},
       RunDemo,
   };
 }

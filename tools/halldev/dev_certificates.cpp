@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <fstream>
@@ -153,6 +154,20 @@ CertifiedKey DevelopmentAuthority::SelfSigned(const ServerIdentity& identity) {
   Certificate certificate = Make(SubjectOf(identity), key.get(), nullptr, key.get(),
                                  identity.valid_from, identity.valid_until, false, identity.names);
   return {CertificatePem(certificate.get()), KeyPem(key.get())};
+}
+
+DevelopmentTls WriteDevelopmentTls(const std::filesystem::path& folder, const std::string& host) {
+  ServerIdentity identity;
+  if (std::find(identity.names.begin(), identity.names.end(), host) == identity.names.end())
+    identity.names.insert(identity.names.begin(), host);
+  const DevelopmentAuthority authority;
+  const auto [certificate, key] = authority.Issue(identity).Write(folder, "halldev-server");
+  const auto authority_file = folder / "halldev-ca.pem";
+  std::ofstream(authority_file, std::ios::binary | std::ios::trunc)
+      << authority.authority().certificate_pem;
+  if (!std::filesystem::is_regular_file(authority_file))
+    throw std::runtime_error("cannot write the development authority into " + folder.string());
+  return {certificate, key, authority_file};
 }
 
 }  // namespace halldev

@@ -47,4 +47,18 @@ class DevelopmentAuthority {
   CertifiedKey authority_;
 };
 
+// The files halldev serves TLS with: its server certificate and key, and the certificate of the
+// authority that signed them, which clients are given to trust (hallshell --ca-certificates).
+struct DevelopmentTls {
+  std::filesystem::path certificate;
+  std::filesystem::path key;
+  std::filesystem::path authority;
+};
+
+// Makes a fresh development authority and a server certificate for `host` (and the loopback
+// names) and writes them into `folder`: "halldev-ca.pem", "halldev-server.pem" and
+// "halldev-server.key". The authority's own key is never written, so nothing else can be signed
+// with it. Throws std::runtime_error when the folder cannot be written.
+DevelopmentTls WriteDevelopmentTls(const std::filesystem::path& folder, const std::string& host);
+
 }  // namespace halldev

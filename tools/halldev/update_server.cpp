@@ -23,12 +23,20 @@ bool LiesInside(const std::filesystem::path& tree, const std::string& requestPat
   return treeEnd == tree.end();
 }
 
+std::unique_ptr<httplib::Server> MakeServer(
+    const std::optional<UpdateServer::ServerCertificate>& tls) {
+  if (!tls) return std::make_unique<httplib::Server>();
+  auto server = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->key.c_str());
+  if (!server->is_valid())
+    throw std::runtime_error("cannot serve TLS with the certificate " + tls->certificate.string() +
+                             " and the key " + tls->key.string());
+  return server;
+}
+
 }  // namespace
 
 UpdateServer::UpdateServer(std::filesystem::path root, Options options)
-    : root_(std::move(root)),
-      options_(std::move(options)),
-      server_(std::make_unique<httplib::Server>()) {
+    : root_(std::move(root)), options_(std::move(options)), server_(MakeServer(options_.tls)) {
   std::error_code ec;
   if (!std::filesystem::is_directory(root_, ec))
     throw std::runtime_error("the update tree " + root_.string() + " is not a folder");
@@ -45,6 +53,9 @@ UpdateServer::UpdateServer(std::filesystem::path root, Options options)
     throw std::runtime_error("cannot serve " + root_.string());
   server_->Get("/AppInit.txt", [this](const httplib::Request&, httplib::Response& response) {
     response.set_content(DefaultConfiguration(), "text/plain");
+  });
+  server_->Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.body, "text/plain; charset=utf-8");
   });
   server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
     if (!options_.onRequest) return;
@@ -78,8 +89,8 @@ UpdateServer::~UpdateServer() {
 
 std::string UpdateServer::BaseUrl() const {
   const bool ipv6 = options_.host.find(':') != std::string::npos;
-  return "http://" + (ipv6 ? "[" + options_.host + "]" : options_.host) + ":" +
-         std::to_string(port_);
+  return std::string(options_.tls ? "https" : "http") + "://" +
+         (ipv6 ? "[" + options_.host + "]" : options_.host) + ":" + std::to_string(port_);
 }
 
 std::string UpdateServer::DefaultConfiguration() const {

@@ -52,12 +52,22 @@ local function StartClock()
   timers:StartTimer(0.1)
 end
 
+-- The hall's own back-end, over HTTPS where the update server speaks it: halldev answers
+-- POST /echo with what it was sent. The answer arrives in a later frame.
+local function GreetTheHallService()
+  local url = (AppConst.WebUrl or "") .. "/echo"
+  LuaHelper.GetHTTPSManager():HttpsPostAsyn(url, "player=demo&space=Lobby", function(text)
+    Util.Log("hall service answered: " .. text)
+  end)
+end
+
 function GameInstance.Initialize()
   Util.Log("GameInstance.Initialize: the lobby is up")
   StartClock()
   -- The WeChat sign-in: on a phone the host answers with WeChat.SuccessToWx later.
   local native = CrossPlatform.Inst.PlatFormInstance
   if native:RegisterToWx() then native:LoginToWx() end
+  GreetTheHallService()
   local host, port = GameServerAddress()
   if host == nil then
     Util.LogError("the remote configuration names no game server (loader = host:port)")
