@@ -39,6 +39,9 @@ class Graphic : public Component {
  public:
   Graphic() = default;
   glm::vec4 color{1.0f};
+  // Multiplied into `color` when drawn: a control's state (pressed, disabled) tints its graphic
+  // this way without losing the colour the content gave it.
+  glm::vec4 tint{1.0f};
   bool enabled = true;
   // The material drawn with; null means the default UI material.
   std::shared_ptr<Material> material;
@@ -46,6 +49,7 @@ class Graphic : public Component {
   virtual void Populate(UiDrawContext& context, const UiRect& rect) = 0;
   // The material drawn with.
   const Material& material_for_rendering() const;
+  glm::vec4 drawn_color() const { return color * tint; }
 
  protected:
   Graphic(const Graphic& other) = default;

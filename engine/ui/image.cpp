@@ -18,7 +18,7 @@ const Material& Graphic::material_for_rendering() const {
 
 void Image::Populate(UiDrawContext& context, const UiRect& rect) {
   if (!sprite || !sprite->texture()) {
-    const Quad quad = Quad::Rect(rect.min, rect.max, {0, 0}, {1, 1}, color);
+    const Quad quad = Quad::Rect(rect.min, rect.max, {0, 0}, {1, 1}, drawn_color());
     context.AddQuads(material_for_rendering(), Material::WhiteTexture().get(), std::span(&quad, 1));
     return;
   }
@@ -30,7 +30,7 @@ void Image::Populate(UiDrawContext& context, const UiRect& rect) {
   const glm::vec2 uv_max((r.x + r.width) / texture_size.x, 1.0f - r.y / texture_size.y);
   const glm::vec4 border = sprite->border();  // left, bottom, right, top in pixels
   if (type == Type::Simple || border == glm::vec4(0.0f)) {
-    const Quad quad = Quad::Rect(rect.min, rect.max, uv_min, uv_max, color);
+    const Quad quad = Quad::Rect(rect.min, rect.max, uv_min, uv_max, drawn_color());
     context.AddQuads(material_for_rendering(), &texture, std::span(&quad, 1));
     return;
   }
@@ -59,13 +59,13 @@ void Image::Populate(UiDrawContext& context, const UiRect& rect) {
     for (int i = 0; i < 3; ++i)
       if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
         quads.push_back(Quad::Rect({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
-                                   {us[i + 1], vs[j + 1]}, color));
+                                   {us[i + 1], vs[j + 1]}, drawn_color()));
   context.AddQuads(material_for_rendering(), &texture, quads);
 }
 
 void RawImage::Populate(UiDrawContext& context, const UiRect& rect) {
   const TextureAsset* shown = texture ? texture.get() : Material::WhiteTexture().get();
-  const Quad quad = Quad::Rect(rect.min, rect.max, uv_rect.min, uv_rect.max, color);
+  const Quad quad = Quad::Rect(rect.min, rect.max, uv_rect.min, uv_rect.max, drawn_color());
   context.AddQuads(material_for_rendering(), shown, std::span(&quad, 1));
 }
 

@@ -37,7 +37,7 @@ void TextLabel::Populate(UiDrawContext& context, const UiRect& rect) {
     quads.push_back(Quad::Rect(rect.min + glm::vec2(glyph.left, glyph.bottom),
                                rect.min + glm::vec2(glyph.right, glyph.top),
                                {glyph.u_left, 1.0f - glyph.v_bottom},
-                               {glyph.u_right, 1.0f - glyph.v_top}, color));
+                               {glyph.u_right, 1.0f - glyph.v_top}, drawn_color()));
   }
   flush();
 }

@@ -330,9 +330,9 @@ TEST(ButtonTest, TemplateListenersTravelWithCopiesAndRunTimeOnesStay) {
   button->Press();
   EXPECT_EQ(calls, std::vector<std::string>{"template"});
   calls.clear();
-  button->interactable = false;
+  button->set_interactable(false);
   button->Press();
-  button->interactable = true;
+  button->set_interactable(true);
   original->SetActive(false);
   button->Press();
   EXPECT_TRUE(calls.empty()) << "no click when not interactable or inactive";
