@@ -1,6 +1,7 @@
 #include "app/composition.h"
 
 #include "assets/resource_manager.h"
+#include "assets/sound_manager.h"
 #include "content/lobby_content.h"
 #include "content/lua_game_manager.h"
 #include "content/thread_manager.h"
@@ -22,6 +23,7 @@ void ComposeShell() {
   SupplyManagerCreator("Loom", CreateManager<core::Loom>);
   SupplyManagerCreator("PlatformMessageManager", CreateManager<platform::PlatformMessageManager>);
   SupplyManagerCreator("LuaManager", CreateManager<scripting::LuaManager>);
+  SupplyManagerCreator("SoundManager", CreateManager<assets::SoundManager>);
   SupplyManagerCreator("TimeManager", CreateManager<scripting::TimerManager>);
   SupplyManagerCreator("MultiNetworkManager", CreateManager<net::MultiNetworkManager>);
   SupplyManagerCreator("ResourceManager", CreateManager<assets::ResourceManager>);

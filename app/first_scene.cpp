@@ -4,6 +4,7 @@
 #include "content/logo.h"
 #include "content/template_components.h"
 #include "core/facade.h"
+#include "engine/audio/audio_source.h"
 #include "engine/bundle/builtin_resources.h"
 #include "engine/physics/camera.h"
 #include "engine/scene_object.h"
@@ -57,6 +58,8 @@ engine::SceneObject* BuildFirstScene() {
   auto* canvas = logo->AddComponent<engine::CanvasScaler>();
   AddLogoPicture(*logo);
   logo->AddComponent<engine::VideoPlayer>()->duration = kLogoVideoSeconds;
+  // The logo's own sound source, which the view stops when it is created.
+  logo->AddComponent<engine::AudioSource>();
   auto* view = logo->AddComponent<content::Logo>();
   view->Canvas = canvas;
   view->manager = host;

@@ -1,5 +1,5 @@
 // The assets area's script-visible classes: the bundle manager with its loaders, the loaded
-// asset kinds (under "Engine") and the bundle a synchronous load returns.
+// asset kinds (under "Engine"), the bundle a synchronous load returns, and the sound manager.
 #include <any>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/resource_manager.h"
+#include "assets/sound_manager.h"
 #include "engine/bundle/animator_controller_asset.h"
 #include "engine/bundle/audio_clip_asset.h"
 #include "engine/bundle/bundle.h"
@@ -137,6 +138,36 @@ void BindTypedFamily(scripting::bind::ClassBuilder<ResourceManager>& manager, co
                  {"pathName", "abName", "assetName", "func"});
 }
 
+void BindSoundManager(scripting::bind::Registry& registry) {
+  using assets::SoundManager;
+  registry.Class<SoundManager, core::Manager>("SoundManager")
+      .Doc(
+          "Music and effects: clips are cached under space .. name and requested by that key; "
+          "the volumes \"BackSound\" (music) and \"SoundEffect\" (effects) are kept across "
+          "launches and read as 1.0 until set. PlayEffect waits for a free effect player when "
+          "all are busy (at most 32 effects wait; beyond that the oldest waiting one is "
+          "dropped).")
+      .Method("LoadAudioClip",
+              [](SoundManager& m, const std::string& path, const std::string& abname, Names key,
+                 LuaCallback fun) { m.LoadAudioClip(path, abname, key, std::move(fun)); },
+              {"path", "abname", "key", "fun"})
+      .Method("LoadAudioClip",
+              [](SoundManager& m, const std::string& path, const std::string& abname, Names key) {
+                m.LoadAudioClip(path, abname, key, nullptr);
+              },
+              {"path", "abname", "key"})
+      .Method("LoadAudioClips", &SoundManager::LoadAudioClips, {"path", "abname", "fun"})
+      .Method("RemoveAudioClips", &SoundManager::RemoveAudioClips, {"holdGameSpace"})
+      .Method("GetClip", &SoundManager::GetClip, {"key"})
+      .Method("GetVolume", &SoundManager::GetVolume, {"str"})
+      .Method("SetVolume", &SoundManager::SetVolume, {"str", "value", "clipname"})
+      .Method("SetVolume",
+              [](SoundManager& m, const std::string& str, float value) { m.SetVolume(str, value); },
+              {"str", "value"})
+      .Method("PlayBacksound", &SoundManager::PlayBacksound, {"name"})
+      .Method("PlayEffect", &SoundManager::PlayEffect, {"name"});
+}
+
 }  // namespace
 
 HALLSHELL_BINDINGS(assets) {
@@ -197,4 +228,6 @@ HALLSHELL_BINDINGS(assets) {
               {"pathName", "abName", "assetName"});
   for (const auto& [name, kind] : ResourceManager::TypedLoaderFamilies())
     BindTypedFamily(manager, name.c_str(), kind);
+
+  BindSoundManager(registry);
 }

@@ -3,6 +3,7 @@
 #include "content/builtin_templates.h"
 #include "core/game_manager.h"
 #include "core/main_entry.h"
+#include "engine/audio/audio_source.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/ui/rect_layout.h"
@@ -23,6 +24,7 @@ void Logo::FitCanvas(engine::CanvasScaler& scaler, int screen_width, int screen_
 }
 
 void Logo::OnCreate() {
+  if (auto* sound = scene_object()->GetComponent<engine::AudioSource>()) sound->Stop();
   if (engine::SceneObject* host = manager.get()) {
     host->AddComponent<core::Main>();
   } else {

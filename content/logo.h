@@ -7,10 +7,10 @@
 
 namespace content {
 
-// The first scene's entry view: starts the shell, fits the canvas to the screen's shape, plays
-// the logo video and, when it ends, shows the loading screen (and the no-network dialog when
-// there is no network) before giving its half of the start rendezvous. Its settings are
-// assigned while its object is inactive; it starts when the object becomes active.
+// The first scene's entry view: stops its own sound source, starts the shell, fits the canvas to
+// the screen's shape, plays the logo video and, when it ends, shows the loading screen (and the
+// no-network dialog when there is no network) before giving its half of the start rendezvous. Its
+// settings are assigned while its object is inactive; it starts when the object becomes active.
 class Logo : public core::View {
  public:
   engine::Ref<engine::CanvasScaler> Canvas;

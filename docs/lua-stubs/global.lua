@@ -431,6 +431,45 @@ function ResourceManager:LoadAnimatorController(pathName, abName, assetNames, fu
 ---@param func function|nil
 function ResourceManager:LoadAudio(pathName, abName, assetNames, func) end
 
+--- Music and effects: clips are cached under space .. name and requested by that key; the volumes "BackSound" (music) and "SoundEffect" (effects) are kept across launches and read as 1.0 until set. PlayEffect waits for a free effect player when all are busy (at most 32 effects wait; beyond that the oldest waiting one is dropped).
+---@class SoundManager : Manager
+SoundManager = {}
+
+---@param path string
+---@param abname string
+---@param key string[]
+---@param fun function|nil
+---@overload fun(self: SoundManager, path: string, abname: string, key: string[])
+function SoundManager:LoadAudioClip(path, abname, key, fun) end
+
+---@param path string
+---@param abname string
+---@param fun function|nil
+function SoundManager:LoadAudioClips(path, abname, fun) end
+
+---@param holdGameSpace string
+function SoundManager:RemoveAudioClips(holdGameSpace) end
+
+---@param key string
+---@return Engine.AudioClip|nil
+function SoundManager:GetClip(key) end
+
+---@param str string
+---@return number
+function SoundManager:GetVolume(str) end
+
+---@param str string
+---@param value number
+---@param clipname string
+---@overload fun(self: SoundManager, str: string, value: number)
+function SoundManager:SetVolume(str, value, clipname) end
+
+---@param name string
+function SoundManager:PlayBacksound(name) end
+
+---@param name string
+function SoundManager:PlayEffect(name) end
+
 ---@class Util
 ---@field DataPath string @class-wide, read-only
 ---@field NetAvailable boolean @class-wide, read-only
