@@ -5,6 +5,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text_label.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr glm::vec4 kFace{0.93f, 0.93f, 0.93f, 1};
 constexpr glm::vec4 kInk{0.2f, 0.2f, 0.2f, 1};
 constexpr glm::vec4 kTrack{0.35f, 0.35f, 0.38f, 1};
+constexpr glm::vec4 kHint{0.55f, 0.55f, 0.55f, 1};
 constexpr glm::vec4 kAccent{0.2f, 0.55f, 0.95f, 1};
 
 SceneObject* Element(SceneObject& parent, const std::string& name, glm::vec2 anchor_min,
@@ -94,6 +96,24 @@ Toggle* CreateToggle(SceneObject& parent, const std::string& name, const std::st
   toggle->set_target_graphic(face);
   toggle->set_graphic(mark);
   return toggle;
+}
+
+InputField* CreateInputField(SceneObject& parent, const std::string& name,
+                             const std::string& placeholder, glm::vec2 position, glm::vec2 size) {
+  SceneObject* root = Element(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position);
+  Fill(*root, glm::vec4(1.0f));
+  const float inset = size.y * 0.3f;
+  SceneObject* area = Element(*root, "Text Area", {0, 0}, {1, 1}, {-2 * inset, 0});
+  const float font_size = size.y * 0.55f;
+  TextLabel* hint = Label(*Element(*area, "Placeholder", {0, 0}, {1, 1}, {0, 0}), placeholder,
+                          font_size, TextAlignment::Left);
+  hint->color = kHint;
+  TextLabel* text =
+      Label(*Element(*area, "Text", {0, 0}, {1, 1}, {0, 0}), "", font_size, TextAlignment::Left);
+  auto* field = root->AddComponent<InputField>();
+  field->set_text_component(text);
+  field->set_placeholder(hint);
+  return field;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 namespace engine {
 
 class Button;
+class InputField;
 class SceneObject;
 class Slider;
 class Toggle;
@@ -15,12 +16,16 @@ class Toggle;
 // parent's centre). Their parts are named so scripts and tests can find them:
 //   button: "Text";
 //   slider: "Background", "Fill Area/Fill", "Handle Slide Area/Handle";
-//   toggle: "Background", "Background/Checkmark", "Label".
+//   toggle: "Background", "Background/Checkmark", "Label";
+//   input field: "Text Area/Placeholder", "Text Area/Text".
 Button* CreateButton(SceneObject& parent, const std::string& name, const std::string& label,
                      glm::vec2 position = {0, 0}, glm::vec2 size = {160, 30});
 Slider* CreateSlider(SceneObject& parent, const std::string& name, glm::vec2 position = {0, 0},
                      glm::vec2 size = {160, 20});
 Toggle* CreateToggle(SceneObject& parent, const std::string& name, const std::string& label,
                      glm::vec2 position = {0, 0}, glm::vec2 size = {160, 20});
+InputField* CreateInputField(SceneObject& parent, const std::string& name,
+                             const std::string& placeholder, glm::vec2 position = {0, 0},
+                             glm::vec2 size = {160, 30});
 
 }  // namespace engine

@@ -10,16 +10,21 @@
 
 namespace engine {
 
-void TextLabel::Populate(UiDrawContext& context, const UiRect& rect) {
-  if (text.empty()) return;
+const TextLayout* TextLabel::LayOut(const UiRect& rect, float scale) {
   const std::shared_ptr<FontFace> face = font && font->face() ? font->face() : BuiltinFont::Get();
-  if (!face) return;  // no font at all: logged once by BuiltinFont
-  GlyphAtlas& atlas = GlyphAtlas::Shared();
-  LayoutKey key{text, face->id(), style, rect.size(), context.scale_factor()};
+  if (!face) return nullptr;  // no font at all: logged once by BuiltinFont
+  LayoutKey key{text, face->id(), style, rect.size(), scale};
   if (!(key == key_)) {
-    layout_ = LayOutText(*face, atlas, text, style, rect.size(), context.scale_factor());
+    layout_ = LayOutText(*face, GlyphAtlas::Shared(), text, style, rect.size(), scale);
     key_ = std::move(key);
   }
+  return &layout_;
+}
+
+void TextLabel::Populate(UiDrawContext& context, const UiRect& rect) {
+  if (text.empty()) return;
+  if (!LayOut(rect, context.scale_factor())) return;
+  GlyphAtlas& atlas = GlyphAtlas::Shared();
   // One batch per atlas page, in the order the glyphs come.
   std::vector<Quad> quads;
   int page = -1;

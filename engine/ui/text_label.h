@@ -22,6 +22,9 @@ class TextLabel : public Copyable<TextLabel, Graphic> {
   void Populate(UiDrawContext& context, const UiRect& rect) override;
   // The lines drawn the last time the label was laid out.
   int line_count() const { return layout_.line_count; }
+  // The label laid out in `rect` at `scale` screen pixels per unit (again only when something
+  // changed); nullptr without any font.
+  const TextLayout* LayOut(const UiRect& rect, float scale);
 
  private:
   // The last layout and what it was made from: texts that do not change are not shaped again.

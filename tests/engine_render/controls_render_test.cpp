@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/device.h"
+#include "engine/loop.h"
 #include "engine/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/default_controls.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text_label.h"
 #include "engine/ui/toggle.h"
+#include "engine/world.h"
 #include "tests/engine_render/render_fixture.h"
 
 namespace {
@@ -88,6 +92,112 @@ TEST_F(ControlsRenderTest, AToggleShowsItsCheckmarkOnlyWhileOn) {
   toggle->HandlePointerClick();
   pixels = Render();
   EXPECT_TRUE(NearColor(At(pixels, 30, 50), kFace));
+}
+
+constexpr glm::ivec4 kWhite{255, 255, 255, 255};
+constexpr glm::ivec4 kInk{51, 51, 51, 255};
+constexpr glm::ivec4 kHint{140, 140, 140, 255};
+
+// A 160 x 30 field in the middle: x 20..180, rows 35..65; its text starts at x 29.
+class InputFieldRenderTest : public ControlsRenderTest {
+ protected:
+  void SetUp() override {
+    ControlsRenderTest::SetUp();
+    field = engine::CreateInputField(*canvas, "Account", "请输入账号");
+  }
+  // The ink of the text row, left of x = 175 (the caret counts as ink).
+  int InkRight(const engine::Pixels& pixels) {
+    return RightmostNear(pixels, 25, 38, 175, 62, kInk);
+  }
+  engine::InputField* field = nullptr;
+
+  // Counts the pixels of a rectangle (x0..x1, rows y0..y1 from the top) near `color`.
+  static int CountNear(const engine::Pixels& pixels, int x0, int y0, int x1, int y1,
+                       glm::ivec4 color, int tolerance = 40) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (NearColor(At(pixels, x, y), color, tolerance)) ++count;
+    return count;
+  }
+
+  // The rightmost column of a rectangle that has a pixel near `color`, or -1.
+  static int RightmostNear(const engine::Pixels& pixels, int x0, int y0, int x1, int y1,
+                           glm::ivec4 color, int tolerance = 40) {
+    for (int x = x1 - 1; x >= x0; --x)
+      if (CountNear(pixels, x, y0, x + 1, y1, color, tolerance) > 0) return x;
+    return -1;
+  }
+};
+
+TEST_F(InputFieldRenderTest, ThePlaceholderShowsUntilTextIsTypedAndTheCaretFollowsTheText) {
+  auto pixels = Render();
+  // The placeholder's last characters lie right of where the typed text will end.
+  EXPECT_GT(CountNear(pixels, 90, 38, 120, 62, kHint), 20) << "the placeholder";
+  EXPECT_TRUE(NearColor(At(pixels, 170, 40), kWhite));
+  field->ActivateInputField();
+  pixels = Render();
+  const int empty_caret = InkRight(pixels);
+  EXPECT_GE(empty_caret, 27);
+  EXPECT_LE(empty_caret, 31) << "the caret of an empty field stands at the text's start";
+  field->InsertText("玩家01");
+  pixels = Render();
+  EXPECT_EQ(CountNear(pixels, 90, 38, 120, 62, kHint), 0) << "no placeholder with text";
+  const int after_text = InkRight(pixels);
+  EXPECT_GT(after_text, empty_caret + 30) << "the caret moved past the text";
+  field->MoveHome(false);
+  pixels = Render();
+  // The caret is back at the start: the ink left of the text's first glyph is the caret.
+  EXPECT_GT(CountNear(pixels, 27, 40, 31, 60, kInk), 10);
+}
+
+TEST_F(InputFieldRenderTest, APasswordIsDrawnAsStarsOfTheSameCount) {
+  field->set_content_type(engine::InputField::ContentType::Password);
+  field->set_text("密码密码");
+  const auto masked = Render();
+  field->set_content_type(engine::InputField::ContentType::Standard);
+  field->set_text("****");
+  const auto stars = Render();
+  EXPECT_EQ(CountNear(masked, 25, 38, 175, 62, kInk), CountNear(stars, 25, 38, 175, 62, kInk));
+  EXPECT_GT(CountNear(masked, 25, 38, 175, 62, kInk), 10);
+}
+
+TEST_F(InputFieldRenderTest, TheCompositionIsDrawnAtTheCaretAndASelectionIsHighlighted) {
+  field->ActivateInputField();
+  field->InsertText("ab");
+  field->MoveLeft(false);
+  const int before = InkRight(Render());
+  field->SetComposition("你好", 2);
+  const int composing = InkRight(Render());
+  EXPECT_GT(composing, before + 20) << "the composed characters widen the shown text";
+  field->SetComposition("", 0);
+  field->SelectAll();
+  const auto selected = Render();
+  EXPECT_GT(CountNear(selected, 25, 38, 175, 62, {194, 219, 255, 255}, 12), 40)
+      << "the selection's band";
+}
+
+TEST_F(InputFieldRenderTest, APressPlacesTheCaretAtTheNearestCharacterAndADragSelects) {
+  field->set_text("你好ab");
+  // Screen positions count up from the bottom; the text's line runs through y = 50.
+  struct Case {
+    float x;
+    int caret;
+  };
+  for (const Case c : {Case{10, 0}, Case{31, 0}, Case{70, 3}, Case{175, 4}}) {
+    field->HandlePointerDown({c.x, 50});
+    field->HandlePointerUp();
+    EXPECT_TRUE(field->is_focused());
+    EXPECT_EQ(field->caret_position(), c.caret) << c.x;
+  }
+  field->HandlePointerDown({31, 50});
+  field->HandleDrag({48, 52});
+  EXPECT_EQ(field->selected_text(), "你");
+  field->HandleDrag({175, 52});
+  EXPECT_EQ(field->selected_text(), "你好ab");
+  field->HandlePointerUp();
+  const auto pixels = Render();
+  EXPECT_GT(CountNear(pixels, 25, 38, 175, 62, {194, 219, 255, 255}, 12), 100);
 }
 
 }  // namespace

@@ -6,27 +6,10 @@
 
 #include "engine/render/text/font_face.h"
 #include "engine/render/text/glyph_atlas.h"
+#include "engine/render/text/utf8.h"
 
 namespace engine {
 namespace {
-
-// The code point starting at byte `at` (U+FFFD for a malformed sequence) and its length.
-std::pair<char32_t, int> DecodeUtf8(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  int length = lead < 0x80           ? 1
-               : (lead >> 5) == 0x6  ? 2
-               : (lead >> 4) == 0xE  ? 3
-               : (lead >> 3) == 0x1E ? 4
-                                     : 0;
-  if (length == 0 || at + length > text.size()) return {U'\uFFFD', 1};
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {U'\uFFFD', 1};
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  return {code, length};
-}
 
 bool IsSpace(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\u3000';
@@ -53,7 +36,9 @@ struct Glyph {
 
 struct Line {
   std::vector<Glyph> glyphs;
-  float width = 0;  // without trailing spaces, in pixels
+  float width = 0;        // without trailing spaces, in pixels
+  std::size_t start = 0;  // the bytes of the text the line covers
+  std::size_t end = 0;
 };
 
 float WidthWithoutTrailingSpaces(const std::vector<Glyph>& glyphs) {
@@ -86,7 +71,13 @@ bool MayBreakBefore(const std::vector<Glyph>& glyphs, std::size_t i) {
 
 // Greedy wrapping: each line takes as many glyphs as fit, ending at the last break opportunity;
 // a word longer than the line breaks where it overflows. Spaces at a wrap are dropped.
-void WrapParagraph(std::vector<Glyph> glyphs, float max_width, bool wrap, std::vector<Line>& out) {
+void WrapParagraph(std::vector<Glyph> glyphs, float max_width, bool wrap, std::size_t text_start,
+                   std::size_t text_end, std::vector<Line>& out) {
+  // Glyph clusters count from the paragraph's start; lines count in the whole text.
+  for (Glyph& glyph : glyphs) glyph.shaped.cluster += static_cast<std::uint32_t>(text_start);
+  auto byte_at = [&](std::size_t i) {
+    return i < glyphs.size() ? std::size_t{glyphs[i].shaped.cluster} : text_end;
+  };
   std::size_t start = 0;
   while (true) {
     std::size_t end = glyphs.size();
@@ -107,6 +98,8 @@ void WrapParagraph(std::vector<Glyph> glyphs, float max_width, bool wrap, std::v
     Line line;
     line.glyphs.assign(glyphs.begin() + start, glyphs.begin() + end);
     line.width = WidthWithoutTrailingSpaces(line.glyphs);
+    line.start = byte_at(start);
+    line.end = byte_at(end);
     out.push_back(std::move(line));
     start = end;
     while (start < glyphs.size() && IsSpace(glyphs[start].character)) ++start;
@@ -141,7 +134,7 @@ std::optional<TextAlignment> TextAlignmentFromName(std::string_view name) {
 TextLayout LayOutText(FontFace& font, GlyphAtlas& atlas, std::string_view text,
                       const TextStyle& style, glm::vec2 size, float pixels_per_unit) {
   TextLayout layout;
-  if (text.empty() || !(style.font_size > 0) || !(pixels_per_unit > 0)) return layout;
+  if (!(style.font_size > 0) || !(pixels_per_unit > 0)) return layout;
   const int pixel_size =
       std::clamp(static_cast<int>(std::lround(style.font_size * pixels_per_unit)), 1, 512);
   const float units_per_pixel = style.font_size / static_cast<float>(pixel_size);
@@ -151,7 +144,7 @@ TextLayout LayOutText(FontFace& font, GlyphAtlas& atlas, std::string_view text,
   for (std::size_t start = 0; start <= text.size();) {
     std::size_t end = std::min(text.find('\n', start), text.size());
     WrapParagraph(ShapeParagraph(font, text.substr(start, end - start), pixel_size), box.x,
-                  style.horizontal_overflow == HorizontalOverflow::Wrap, lines);
+                  style.horizontal_overflow == HorizontalOverflow::Wrap, start, end, lines);
     start = end + 1;
   }
 
@@ -163,7 +156,7 @@ TextLayout LayOutText(FontFace& font, GlyphAtlas& atlas, std::string_view text,
   };
   if (style.vertical_overflow == VerticalOverflow::Truncate)
     while (!lines.empty() && block_height(lines.size()) > box.y + 0.01f) lines.pop_back();
-  layout.line_count = static_cast<int>(lines.size());
+  layout.line_count = text.empty() ? 0 : static_cast<int>(lines.size());
 
   const float block_top =
       box.y - (box.y - block_height(lines.size())) * VerticalShare(style.alignment);
@@ -173,7 +166,13 @@ TextLayout LayOutText(FontFace& font, GlyphAtlas& atlas, std::string_view text,
     const float baseline =
         std::round(block_top - metrics.ascender - static_cast<float>(index) * line_height);
     float pen = std::round((box.x - line.width) * HorizontalShare(style.alignment));
+    auto add_caret = [&](std::size_t byte) {
+      layout.carets.push_back({byte, static_cast<int>(index), pen * units_per_pixel,
+                               (baseline + metrics.descender) * units_per_pixel,
+                               (baseline + metrics.ascender) * units_per_pixel});
+    };
     for (const Glyph& glyph : line.glyphs) {
+      if (glyph.cluster_start) add_caret(glyph.shaped.cluster);
       const AtlasGlyph& placed = atlas.Get(font, glyph.shaped.glyph, pixel_size);
       if (placed.width > 0) {
         const float left =
@@ -194,6 +193,8 @@ TextLayout LayOutText(FontFace& font, GlyphAtlas& atlas, std::string_view text,
       }
       pen += glyph.shaped.x_advance;
     }
+    // The line's end: where the next line starts, unless that is the same boundary.
+    if (index + 1 == lines.size() || lines[index + 1].start != line.end) add_caret(line.end);
   }
   return layout;
 }

@@ -48,9 +48,23 @@ struct GlyphQuad {
   float u_left = 0, v_top = 0, u_right = 0, v_bottom = 0;  // v counts from the page's top row
 };
 
+// A place a caret can stand: before the character that starts at `byte` of the text (or at the
+// end of a line), at `x` on line `line` whose glyphs run from `bottom` to `top`. Canvas units
+// in the text's rectangle, origin at its bottom-left corner.
+struct CaretStop {
+  std::size_t byte = 0;
+  int line = 0;
+  float x = 0;
+  float bottom = 0;
+  float top = 0;
+};
+
 struct TextLayout {
   std::vector<GlyphQuad> quads;
   int line_count = 0;  // lines drawn
+  // Every character boundary of the lines drawn, in text order; an empty text has one stop
+  // where its first character would go.
+  std::vector<CaretStop> carets;
 };
 
 // Shapes, wraps and aligns UTF-8 text ("\n" starts a new line) in a rectangle of `size`.
