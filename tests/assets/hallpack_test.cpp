@@ -324,6 +324,10 @@ const Refusal kRefusals[] = {
      [](const fs::path& s) { WriteFile(s / "ui" / "x.template.json", R"({"layer": 1})"); },
      {},
      "x.template.json: 'name' is missing"},
+    {"ScriptThatDoesNotCompile",
+     [](const fs::path& s) { WriteFile(s / "lua" / "Lobby" / "Lobby.lua", "Lobby = {\n"); },
+     {},
+     "lua/Lobby/Lobby.lua:2: unexpected symbol near '<eof>'"},
 };
 
 class RefusalTest : public HallpackTest, public ::testing::WithParamInterface<Refusal> {};
@@ -406,6 +410,10 @@ const CommandLine kCommandLines[] = {
      {"a", "b", "--version", "1.0", "--shipped", "out"},
      2,
      "unexpected argument 'b'"},
+    {"CheckPacksNothing",
+     {"src", "--check", "--version", "1.0"},
+     2,
+     "option '--check' packs nothing"},
     {"SourceNotAFolder",
      {"/nonexistent/Lobby", "--version", "1.0", "--shipped", "out"},
      1,
@@ -425,11 +433,113 @@ TEST_P(CommandLineTest, IsRefusedWithOneLineNamingTheFault) {
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCommandLines),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// ---- the check: every problem of a source, one line each, before anything is packed ----
+
+struct PlantedFault {
+  const char* label;
+  void (*plant)(const fs::path& space);
+  bool in_a_file;    // the line names a file of the space: "hallpack: <space folder>/" comes first
+  const char* line;  // what follows
+};
+
+const PlantedFault kPlantedFaults[] = {
+    {"SyntaxError",
+     [](const fs::path& s) { WriteFile(s / "lua" / "Lobby" / "Lobby.lua", "Lobby = {}\nif x\n"); },
+     true, "lua/Lobby/Lobby.lua:3: 'then' expected near '<eof>'"},
+    {"UnfinishedString",
+     [](const fs::path& s) { WriteFile(s / "lua" / "Main.lua", "local a = 1\nlocal b = \"x\n"); },
+     true, "lua/Main.lua:2: unfinished string"},
+    {"MaterialWithAnUnknownShader",
+     [](const fs::path& s) {
+       WriteFile(s / "common" / "face.material.json", R"({"shader": "Unlit/Texure"})");
+     },
+     true,
+     "common/face.material.json: the shader 'Unlit/Texure' is neither built in nor a shader of "
+     "this space"},
+    {"MaterialWithAMissingTexture",
+     [](const fs::path& s) {
+       WriteFile(s / "common" / "face.material.json",
+                 R"({"shader": "Unlit/Texture", "properties": {"_MainTex": "card"}})");
+     },
+     true,
+     "common/face.material.json: property '_MainTex' names the texture 'card', which is not in "
+     "this bundle or a bundle it depends on"},
+    {"MaterialWithATextureOfABundleItDoesNotDependOn",
+     [](const fs::path& s) {
+       WriteFile(s / "sound" / "face.material.json",
+                 R"({"shader": "Unlit/Texture", "properties": {"_MainTex": "cards"}})");
+     },
+     true, "sound/face.material.json: property '_MainTex' names the texture 'cards'"},
+    {"SpriteOutsideItsTexture",
+     [](const fs::path& s) {
+       WriteFile(s / "common" / "ace.sprite.json",
+                 R"({"texture": "cards", "rect": [0, 0, 64, 4]})");
+     },
+     true, "common/ace.sprite.json: "},
+    {"BrokenAudio", [](const fs::path& s) { WriteFile(s / "sound" / "click.wav", "RIFF????"); },
+     true, "sound/click.wav: "},
+    {"NameUnfitForAPath", [](const fs::path& s) { WriteFile(s / "my ui" / "x.txt", "x"); }, false,
+     "bundle folder 'my ui'"},
+};
+
+class CheckTest : public HallpackTest, public ::testing::WithParamInterface<PlantedFault> {
+ protected:
+  RunResult Check() { return RunHallpack({"--check", source_.string()}); }
+};
+
+TEST_F(CheckTest, ASoundSpacePasses) {
+  const RunResult run = Check();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, source_.string() + ": no problems found\n");
+}
+
+TEST_P(CheckTest, FindsThePlantedFault) {
+  GetParam().plant(source_);
+  const RunResult run = Check();
+  EXPECT_EQ(run.status, 1);
+  const std::string expected =
+      "hallpack: " + (GetParam().in_a_file ? source_.string() + "/" : std::string()) +
+      GetParam().line;
+  EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckTest, ::testing::ValuesIn(kPlantedFaults),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CheckTest, TellsEveryProblemAtOnceAndPackingWritesNothing) {
+  WriteFile(source_ / "lua" / "Main.lua", "function Main(\n");
+  WriteFile(source_ / "lua" / "Lobby" / "Lobby.lua", "end\n");
+  WriteFile(source_ / "ui" / "bad.png", "not an image");
+  const RunResult check = Check();
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.err.find("lua/Main.lua:2:"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("lua/Lobby/Lobby.lua:1:"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("ui/bad.png: not a PNG image"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("hallpack: 3 problems in " + source_.string() + "\n"), std::string::npos)
+      << check.err;
+
+  const RunResult pack = Pack();
+  EXPECT_EQ(pack.status, 1);
+  EXPECT_EQ(pack.err, check.err);
+  EXPECT_FALSE(fs::exists(out_));
+}
+
+TEST(HallpackCheckTest, TheDemoSpacesPass) {
+  for (const char* space : {"Lobby", "Poker"}) {
+    const RunResult run = RunHallpack(
+        {"--check", (fs::path(HALLSHELL_SOURCE_DIR) / "demo" / space).string(), "--quiet"});
+    EXPECT_EQ(run.status, 0) << space << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST(HallpackCommandTest, HelpDescribesTheOptions) {
   const RunResult run = RunHallpack({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option :
-       {"--version", "--shipped", "--server", "--platform", "--space", "--quiet"})
+       {"--version", "--shipped", "--server", "--platform", "--space", "--quiet", "--check"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_EQ(run.err, "");
 }

@@ -1,8 +1,10 @@
 #include "tools/hallpack/hallpack.h"
 
 #include <exception>
+#include <vector>
 
 #include "tools/hallpack/options.h"
+#include "tools/hallpack/space_check.h"
 #include "tools/hallpack/space_packer.h"
 #include "tools/hallpack/space_source.h"
 #include "tools/hallpack/tree_writer.h"
@@ -22,6 +24,19 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     return 0;
   }
   try {
+    // Nothing is packed from a source with anything wrong: every problem is told at once.
+    const std::vector<Problem> problems = CheckSpace(options.source, options.space);
+    for (const Problem& problem : problems) err << "hallpack: " << problem.Text() << '\n';
+    if (!problems.empty()) {
+      if (problems.size() > 1)
+        err << "hallpack: " << problems.size() << " problems in " << options.source.string()
+            << '\n';
+      return 1;
+    }
+    if (options.check) {
+      if (!options.quiet) out << options.source.string() << ": no problems found\n";
+      return 0;
+    }
     const SpaceSource source = ScanSpace(options.source, options.space);
     Progress progress;
     if (!options.quiet)

@@ -13,9 +13,11 @@ constexpr const char* kPlatforms[] = {"Android", "iOS"};
 
 std::string UsageText() {
   return "usage: hallpack SOURCE --version V [--shipped DIR] [--server DIR] [options]\n"
+         "       hallpack --check SOURCE\n"
          "\n"
          "Packs a game space's source folder into its bundles, manifest, script bundles and\n"
-         "file list (see docs/content-format.md).\n"
+         "file list (see docs/content-format.md). The source is checked first, as --check does:\n"
+         "nothing is written while anything is wrong.\n"
          "\n"
          "  SOURCE           the space's source folder; its name is the space's name\n"
          "  --version V      the content version written in the file list (like 1.0)\n"
@@ -26,6 +28,8 @@ std::string UsageText() {
          "  --platform P     a platform folder of the server tree, Android or iOS; may be\n"
          "                   given more than once (default: both)\n"
          "  --space NAME     the space's name, when it differs from the folder's\n"
+         "  --check          only check SOURCE: compile every script, decode every asset,\n"
+         "                   look up what each names; one line per problem, status 1 if any\n"
          "  --quiet          no progress lines\n"
          "  --help           this text\n";
 }
@@ -43,6 +47,8 @@ Options ParseOptions(std::span<const std::string> args) {
     };
     if (arg == "--help") {
       options.help = true;
+    } else if (arg == "--check") {
+      options.check = true;
     } else if (arg == "--quiet") {
       options.quiet = true;
     } else if (arg == "--version") {
@@ -80,8 +86,13 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   if (options.help) return options;
   if (!have_source) throw UsageError("missing the source folder");
-  if (options.version.empty()) throw UsageError("missing option '--version'");
-  if (!options.shipped && !options.server)
+  if (options.check) {
+    if (!options.version.empty() || options.shipped || options.server || options.package ||
+        !options.platforms.empty())
+      throw UsageError("option '--check' packs nothing: leave out the output options");
+  } else if (options.version.empty())
+    throw UsageError("missing option '--version'");
+  if (!options.check && !options.shipped && !options.server)
     throw UsageError("missing option '--shipped' or '--server'");
   if (options.package && !options.shipped) throw UsageError("option '--package' needs '--shipped'");
   if (!options.platforms.empty() && !options.server)

@@ -22,8 +22,9 @@ struct Options {
   std::optional<std::filesystem::path> shipped;  // lay out <shipped>/<space>/
   // Also write the whole shipped tree as an application package: a zip with it under assets/.
   std::optional<std::filesystem::path> package;
-  std::optional<std::filesystem::path> server;   // lay out <server>/<platform>/<space>/
-  std::vector<std::string> platforms;            // for the server tree; default Android, iOS
+  std::optional<std::filesystem::path> server;  // lay out <server>/<platform>/<space>/
+  std::vector<std::string> platforms;           // for the server tree; default Android, iOS
+  bool check = false;                           // only check the source folder, pack nothing
   bool quiet = false;
   bool help = false;
 };

@@ -49,32 +49,17 @@ class Packer {
   std::vector<PackedFile> files_;
 };
 
-// The bundle of one source folder. Each asset is decoded first; sprites and atlases find their
-// texture among the folder's own textures, which come before them in the assets' kind order.
 std::vector<std::uint8_t> PackBundle(const BundleSource& bundle) {
-  static_assert(engine::AssetKind::Texture < engine::AssetKind::Sprite &&
-                engine::AssetKind::Texture < engine::AssetKind::SpriteAtlas);
-  std::map<std::string, std::shared_ptr<engine::TextureAsset>> textures;
-  const engine::TextureLookup lookup = [&](const std::string& name) {
-    auto it = textures.find(name);
-    return it == textures.end() ? nullptr : it->second;
-  };
   engine::BundleWriter writer;
-  for (const SourceAsset& asset : bundle.assets) {
-    try {
-      auto bytes = engine::ReadWholeFile(asset.file, engine::kMaxEntryBytes);
-      // A shader is stored with the sources it names from its folder.
-      if (asset.kind == engine::AssetKind::Shader)
-        bytes = engine::InlineShaderSources(
-            bytes, engine::SourcesIn(asset.file.parent_path(), engine::kMaxEntryBytes));
-      auto decoded = engine::DecodeAsset(asset.kind, asset.name, bytes, lookup);
-      if (asset.kind == engine::AssetKind::Texture)
-        textures[asset.name] = std::static_pointer_cast<engine::TextureAsset>(decoded);
-      writer.Add(asset.kind, asset.name, std::move(bytes));
-    } catch (const std::exception& e) {
-      throw std::runtime_error(asset.file.string() + ": " + e.what());
-    }
-  }
+  DecodeBundle(
+      bundle,
+      [&](const SourceAsset& asset, const std::shared_ptr<engine::Asset>&,
+          std::vector<std::uint8_t> bytes) {
+        writer.Add(asset.kind, asset.name, std::move(bytes));
+      },
+      [](const SourceAsset& asset, const std::string& reason) {
+        throw std::runtime_error(asset.file.string() + ": " + reason);
+      });
   return writer.Finish();
 }
 
@@ -114,6 +99,35 @@ std::vector<std::uint8_t> PackManifest(const SpaceSource& source,
 }
 
 }  // namespace
+
+void DecodeBundle(const BundleSource& bundle, const DecodedAsset& decoded,
+                  const FailedAsset& failed) {
+  static_assert(engine::AssetKind::Texture < engine::AssetKind::Sprite &&
+                engine::AssetKind::Texture < engine::AssetKind::SpriteAtlas);
+  std::map<std::string, std::shared_ptr<engine::TextureAsset>> textures;
+  const engine::TextureLookup lookup = [&](const std::string& name) {
+    auto it = textures.find(name);
+    return it == textures.end() ? nullptr : it->second;
+  };
+  for (const SourceAsset& asset : bundle.assets) {
+    std::shared_ptr<engine::Asset> asset_decoded;
+    std::vector<std::uint8_t> bytes;
+    try {
+      bytes = engine::ReadWholeFile(asset.file, engine::kMaxEntryBytes);
+      // A shader is stored with the sources it names from its folder.
+      if (asset.kind == engine::AssetKind::Shader)
+        bytes = engine::InlineShaderSources(
+            bytes, engine::SourcesIn(asset.file.parent_path(), engine::kMaxEntryBytes));
+      asset_decoded = engine::DecodeAsset(asset.kind, asset.name, bytes, lookup);
+    } catch (const std::exception& e) {
+      failed(asset, e.what());
+      continue;
+    }
+    if (asset.kind == engine::AssetKind::Texture)
+      textures[asset.name] = std::static_pointer_cast<engine::TextureAsset>(asset_decoded);
+    decoded(asset, asset_decoded, std::move(bytes));
+  }
+}
 
 std::string FileListText(const std::string& version, const std::vector<PackedFile>& files) {
   nlohmann::json entries = nlohmann::json::array();

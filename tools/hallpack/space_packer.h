@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,15 @@ struct PackedSpace {
   std::string space;
   std::vector<PackedFile> files;
 };
+
+// Decodes each asset of a bundle as the shell will decode it, textures first, so that sprites
+// and atlases find theirs among the folder's own. `decoded` gets each asset that decodes, with
+// the bytes to store; `failed` each one that does not, with the reason.
+using DecodedAsset = std::function<void(const SourceAsset&, const std::shared_ptr<engine::Asset>&,
+                                        std::vector<std::uint8_t> bytes)>;
+using FailedAsset = std::function<void(const SourceAsset&, const std::string& reason)>;
+void DecodeBundle(const BundleSource& bundle, const DecodedAsset& decoded,
+                  const FailedAsset& failed);
 
 // Called with a line about each file as it is made ("[3/9] lobby_ui.bundle (2048 bytes)").
 using Progress = std::function<void(std::string_view line)>;
