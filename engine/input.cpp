@@ -3,6 +3,22 @@
 #include "engine/world.h"
 
 namespace engine {
+namespace {
+
+constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+    "Escape", "Home", "Enter", "Tab", "Backspace", "Delete", "Left", "Right", "Up", "Down", "End"};
+
+}  // namespace
+
+std::string_view KeyName(Key key) {
+  return kKeyNames[static_cast<size_t>(key)];
+}
+
+std::optional<Key> ParseKey(std::string_view name) {
+  for (size_t i = 0; i < kKeyCount; ++i)
+    if (kKeyNames[i] == name) return static_cast<Key>(i);
+  return std::nullopt;
+}
 
 void ButtonState::Advance(int64_t frame_now) {
   if (next_.frame > frame_now) return;
@@ -52,6 +68,34 @@ void Input::SetPointerPosition(glm::vec2 screen) {
 
 void Input::SetPointerButton(bool down) {
   pointer_button_.Set(down, FrameNow());
+}
+
+void Input::AddText(std::string_view text) {
+  text_.Next(FrameNow()) += text;
+}
+
+void Input::SetComposition(Composition composition) {
+  composition_.Next(FrameNow()) = std::move(composition);
+}
+
+void Input::AddScroll(glm::vec2 delta) {
+  scroll_.Next(FrameNow()) += delta;
+}
+
+const std::string& Input::text() {
+  return text_.Current(FrameNow());
+}
+
+const Composition& Input::composition() {
+  return composition_.Current(FrameNow());
+}
+
+bool Input::composition_changed() {
+  return composition_.Changed(FrameNow());
+}
+
+glm::vec2 Input::scroll_delta() {
+  return scroll_.Current(FrameNow());
 }
 
 bool Input::GetKey(Key key) {

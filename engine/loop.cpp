@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/pointer_events.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/ui_events.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -36,6 +37,7 @@ void Loop::Step(double delta_seconds) {
   if (steps == kMaxFixedStepsPerFrame) clock.fixed_accumulator_ = 0;  // do not spiral behind
 
   PointerEvents::Get().RunFrame();  // pointer events before the frame hooks that read them
+  UiEvents::Get().RunFrame();
   world_.RunFrame();
   world_.scheduler_.RunFrame();
   Tweens::Get().Advance(

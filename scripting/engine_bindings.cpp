@@ -344,9 +344,11 @@ void BindTime(Registry& registry) {
 void BindInput(Registry& registry) {
   struct Input {};
   auto key = [](const std::string& name) {
-    if (name == "Escape") return engine::Key::Escape;
-    if (name == "Home") return engine::Key::Home;
-    throw std::invalid_argument("unknown key \"" + name + "\" (Escape or Home)");
+    if (const auto key = engine::ParseKey(name)) return *key;
+    std::string names;
+    for (size_t i = 0; i < engine::kKeyCount; ++i)
+      names += (i ? ", " : "") + std::string(engine::KeyName(static_cast<engine::Key>(i)));
+    throw std::invalid_argument("unknown key \"" + name + "\" (" + names + ")");
   };
   registry.Library<Input>("Input", kEngine)
       .Static("GetKey", [key](const std::string& k) { return engine::Input::Get().GetKey(key(k)); },

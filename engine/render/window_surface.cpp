@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "engine/input.h"
+#include <optional>
+
+#include "engine/input_feed.h"
 
 namespace engine {
 
@@ -58,8 +60,52 @@ void WindowSurface::Present() {
   SDL_GL_SwapWindow(window_);
 }
 
+namespace {
+
+std::optional<Key> KeyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_AC_BACK:
+      return Key::Escape;  // the back key of a phone
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_END:
+      return Key::End;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+glm::vec2 WindowSurface::FromPoints(float x, float y) const {
+  // Window points to drawable pixels, y from the bottom as the engine counts.
+  int points_w = 0, points_h = 0;
+  SDL_GetWindowSize(window_, &points_w, &points_h);
+  const float scale = points_w > 0 ? static_cast<float>(width()) / points_w : 1.0f;
+  return {x * scale, height() - y * scale};
+}
+
 bool WindowSurface::PumpEvents() {
-  auto& input = Input::Get();
+  using Kind = InputEvent::Kind;
   bool open = true;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -67,25 +113,52 @@ bool WindowSurface::PumpEvents() {
       case SDL_QUIT:
         open = false;
         break;
-      case SDL_MOUSEMOTION: {
-        // Window points to drawable pixels, y from the bottom as the engine counts.
-        int points_w = 0, points_h = 0;
-        SDL_GetWindowSize(window_, &points_w, &points_h);
-        const float scale = points_w > 0 ? static_cast<float>(width()) / points_w : 1.0f;
-        input.SetPointerPosition({event.motion.x * scale, height() - event.motion.y * scale});
+      // The mouse SDL makes from touches is left out: the first finger is the pointer.
+      case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID)
+          Deliver(
+              InputEvent::Pointer(Kind::PointerMove, FromPoints(event.motion.x, event.motion.y)));
         break;
-      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT)
-          input.SetPointerButton(event.type == SDL_MOUSEBUTTONDOWN);
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+          Deliver(InputEvent::Pointer(
+              event.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp,
+              FromPoints(event.button.x, event.button.y)));
         break;
+      case SDL_MOUSEWHEEL:
+        if (event.wheel.which != SDL_TOUCH_MOUSEID) {
+          const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+          Deliver(InputEvent::ScrollBy({event.wheel.x * flip, event.wheel.y * flip}));
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        if (event.type == SDL_FINGERDOWN && !finger_) finger_ = event.tfinger.fingerId;
+        if (!finger_ || *finger_ != event.tfinger.fingerId) break;
+        int points_w = 0, points_h = 0;
+        SDL_GetWindowSize(window_, &points_w, &points_h);
+        const glm::vec2 at = FromPoints(event.tfinger.x * points_w, event.tfinger.y * points_h);
+        const Kind kind = event.type == SDL_FINGERDOWN ? Kind::PointerDown
+                          : event.type == SDL_FINGERUP ? Kind::PointerUp
+                                                       : Kind::PointerMove;
+        if (kind == Kind::PointerUp) finger_.reset();
+        Deliver(InputEvent::Pointer(kind, at));
+        break;
+      }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_ESCAPE)
-          input.SetKey(Key::Escape, event.type == SDL_KEYDOWN);
-        else if (event.key.keysym.sym == SDLK_HOME)
-          input.SetKey(Key::Home, event.type == SDL_KEYDOWN);
+        if (event.key.repeat) break;
+        if (const auto key = KeyOf(event.key.keysym.sym))
+          Deliver(InputEvent::KeyChange(*key, event.type == SDL_KEYDOWN));
+        break;
+      case SDL_TEXTINPUT:
+        Deliver(InputEvent::Typed(event.text.text));
+        break;
+      case SDL_TEXTEDITING:
+        // SDL counts the cursor in characters, as Input does.
+        Deliver(InputEvent::Composing(event.edit.text, event.edit.start));
         break;
       default:
         break;

@@ -6,4 +6,8 @@ void Button::Press() {
   if (usable()) onClick.Invoke();
 }
 
+void Button::OnPointerClick(PointerData&) {
+  Press();
+}
+
 }  // namespace engine

@@ -43,6 +43,9 @@ class Graphic : public Component {
   // this way without losing the colour the content gave it.
   glm::vec4 tint{1.0f};
   bool enabled = true;
+  // Whether the pointer can hit it: a hit target takes the UI's pointer events and blocks what
+  // lies under it.
+  bool raycast_target = true;
   // The material drawn with; null means the default UI material.
   std::shared_ptr<Material> material;
 

@@ -92,3 +92,39 @@ TEST_F(InputTest, FixedStepsOfAFrameSeeThatFramesKeys) {
 }
 
 }  // namespace
+
+TEST_F(InputTest, TypedTextAndScrollingAreSeenInTheNextFrameOnly) {
+  input.AddText("a");
+  input.AddText("é");
+  input.AddScroll({0, 1});
+  input.AddScroll({0, 2});
+  EXPECT_EQ(input.text(), "");
+  Frame();
+  EXPECT_EQ(input.text(), "aé");
+  EXPECT_EQ(input.scroll_delta(), glm::vec2(0, 3));
+  Frame();
+  EXPECT_EQ(input.text(), "");
+  EXPECT_EQ(input.scroll_delta(), glm::vec2(0));
+}
+
+TEST_F(InputTest, TheCompositionStaysUntilItChanges) {
+  input.SetComposition({"zh", 1});
+  Frame();
+  EXPECT_TRUE(input.composition_changed());
+  Frame();
+  EXPECT_FALSE(input.composition_changed());
+  EXPECT_EQ(input.composition(), (engine::Composition{"zh", 1}));
+  input.SetComposition({});
+  Frame();
+  EXPECT_TRUE(input.composition_changed());
+  EXPECT_EQ(input.composition().text, "");
+}
+
+TEST_F(InputTest, KeysAreNamedForScriptsAndInputFiles) {
+  for (size_t i = 0; i < engine::kKeyCount; ++i) {
+    const auto key = static_cast<Key>(i);
+    EXPECT_EQ(engine::ParseKey(engine::KeyName(key)), key);
+  }
+  EXPECT_EQ(engine::ParseKey("escape"), std::nullopt) << "names are exact";
+  EXPECT_EQ(engine::ParseKey(""), std::nullopt);
+}
