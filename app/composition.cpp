@@ -2,6 +2,7 @@
 
 #include "assets/resource_manager.h"
 #include "assets/sound_manager.h"
+#include "cards/template_components.h"
 #include "content/lobby_content.h"
 #include "content/lua_game_manager.h"
 #include "content/thread_manager.h"
@@ -33,6 +34,7 @@ void ComposeShell() {
   SupplyManagerCreator("PlatformManager", CreateManager<platform::PlatformManager>);
   SupplyManagerCreator("HTTPSManager", CreateManager<net::HTTPSManager>);
   core::GameManager::SetContentFlowFactory(content::MakeLobbyContent);
+  cards::RegisterTemplateComponents();
 }
 
 }  // namespace app

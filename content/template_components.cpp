@@ -4,6 +4,8 @@
 #include "content/builtin_templates.h"
 #include "content/tip.h"
 #include "engine/bundle/builtin_resources.h"
+#include "engine/physics/collider.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/template_instantiation.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -98,6 +100,22 @@ void RegisterComponentTypes() {
     view->text = ChildComponent<engine::TextLabel>(object, p, "text");
     view->tip = ChildComponent<engine::TextLabel>(object, p, "tip");
     return view;
+  });
+  factory.Register("SpriteRenderer",
+                   [](engine::SceneObject& object, const PropertyValue::Object& p) {
+                     auto* renderer = object.AddComponent<engine::SpriteRenderer>();
+                     if (const std::string* sprite = Text(p, "sprite"))
+                       renderer->sprite = Resources().Load<engine::SpriteAsset>(*sprite);
+                     Numbers<4>(p, "color", renderer->color);
+                     if (auto order = Number(p, "sortingOrder"))
+                       renderer->sorting_order = static_cast<int>(*order);
+                     return renderer;
+                   });
+  factory.Register("BoxCollider", [](engine::SceneObject& object, const PropertyValue::Object& p) {
+    auto* collider = object.AddComponent<engine::BoxCollider>();
+    Numbers<3>(p, "center", collider->center);
+    Numbers<3>(p, "size", collider->size);
+    return collider;
   });
   factory.Register("Tip", [](engine::SceneObject& object, const PropertyValue::Object&) {
     return object.AddComponent<Tip>();

@@ -3,7 +3,9 @@
 #   engine           may include engine
 #   core             core, engine
 #   scripting/bind   scripting/bind, core, engine
-#   any other area   itself, scripting/bind, core, engine
+#   scripting/behaviours
+#                    scripting/behaviours, scripting/bind, core, engine
+#   any other area   itself, scripting/behaviours, scripting/bind, core, engine
 #
 # An area is a top folder of ROOT with a CMakeLists.txt; app/, tools/ (the composition root),
 # tests/ and bench/ are not checked. Includes that name no top folder of ROOT (system and
@@ -15,10 +17,12 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<repository> -P check_includes.cmake")
 endif()
 
-# The layer a repository path belongs to: scripting/bind is a layer of its own inside scripting.
+# The layer a repository path belongs to: scripting/bind and scripting/behaviours are layers of
+# their own inside scripting.
 function(layer_of path out)
-  if(path MATCHES "^scripting/bind/")
-    set(${out} "scripting/bind" PARENT_SCOPE)
+  if(path MATCHES "^scripting/(bind|behaviours)/")
+    string(REGEX MATCH "^scripting/[a-z]+" layer "${path}")
+    set(${out} "${layer}" PARENT_SCOPE)
   else()
     string(REGEX REPLACE "/.*" "" top "${path}")
     set(${out} "${top}" PARENT_SCOPE)
@@ -30,8 +34,10 @@ function(allowed_layers layer out)
     set(${out} engine PARENT_SCOPE)
   elseif(layer STREQUAL "core")
     set(${out} core engine PARENT_SCOPE)
+  elseif(layer STREQUAL "scripting/bind")
+    set(${out} scripting/bind core engine PARENT_SCOPE)
   else()
-    set(layers ${layer} scripting/bind core engine)
+    set(layers ${layer} scripting/behaviours scripting/bind core engine)
     list(REMOVE_DUPLICATES layers)
     set(${out} ${layers} PARENT_SCOPE)
   endif()

@@ -12,7 +12,8 @@ set(expected
   "scripting/bind/planted.h: scripting/bind may not include scripting/lua_manager.h"
   "scripting/host.cpp: scripting may not include assets/resource_manager.h"
   "content/flow.h: content may not include net/connection.h"
-  "5 include(s) run against the dependency rule")
+  "scripting/behaviours/planted.h: scripting/behaviours may not include scripting/lua_manager.h"
+  "6 include(s) run against the dependency rule")
 if(result EQUAL 0)
   message(FATAL_ERROR "the check passed on the planted tree:\n${output}")
 endif()
@@ -24,7 +25,7 @@ foreach(line IN LISTS expected)
 endforeach()
 string(REGEX MATCHALL "may not include" reported "${output}")
 list(LENGTH reported count)
-if(NOT count EQUAL 5)
-  message(FATAL_ERROR "the check reported ${count} edges, expected 5:\n${output}")
+if(NOT count EQUAL 6)
+  message(FATAL_ERROR "the check reported ${count} edges, expected 6:\n${output}")
 endif()
 message("the planted forbidden includes are reported")

@@ -1,4 +1,5 @@
 #include "core/base.h"
 #include "scripting/bind/stack.h"
+#include "scripting/behaviours/planted.h"
 #include "net/connection.h"
 #include "generated/list.h"

@@ -1,0 +1,97 @@
+// The card table's script-visible classes: the card view, its row and the face factory.
+#include <optional>
+
+#include "cards/card_layer.h"
+#include "cards/card_sprite.h"
+#include "cards/card_sprites_ctrl.h"
+#include "scripting/bind/area.h"
+
+namespace {
+
+using cards::CardLayer;
+using cards::CardSprite;
+using cards::CardSpritesCtrl;
+
+void BindCardSprite(scripting::bind::Registry& registry) {
+  registry.Class<CardSprite, scripting::LuaObjectBehaviour>("CardSprite")
+      .Addable()
+      .Field("cardTexture", &CardSprite::cardTexture)
+      .Field("cardWidth", &CardSprite::cardWidth)
+      .Field("cardHeight", &CardSprite::cardHeight)
+      .Field("spriteRenderer", &CardSprite::spriteRenderer)
+      .Field("spriteRendererBk", &CardSprite::spriteRendererBk)
+      .Field("cardData", &CardSprite::cardData)
+      .Field("isFrant", &CardSprite::isFrant)
+      .Field("isShooted", &CardSprite::isShooted)
+      .Field("isShootAble", &CardSprite::isShootAble)
+      .Field("tableCenter", &CardSprite::tableCenter)
+      .Field("turnTime", &CardSprite::turnTime)
+      .Field("shootDistance", &CardSprite::shootDistance)
+      .Field("is2DCard", &CardSprite::is2DCard)
+      .Method("setCardData", &CardSprite::setCardData, {"value", "clr"})
+      .Method("IsOtherCard", &CardSprite::IsOtherCard)
+      .Method("ShowFront", &CardSprite::ShowFront, {"isAnim"})
+      .Method("ShowBack", &CardSprite::ShowBack, {"isAnim"})
+      .Method("TurnCard", &CardSprite::TurnCard)
+      .Method("SetShootUp", &CardSprite::SetShootUp, {"bShoot", "dir"})
+      .Method("SetCardGray", &CardSprite::SetCardGray, {"bGray"})
+      .Method("ShowFlag", &CardSprite::ShowFlag, {"name", "bShow"})
+      .Method("setSortingOrder", &CardSprite::setSortingOrder, {"order"})
+      .Method("setVisible", &CardSprite::setVisible, {"bShow"})
+      .Method("setCardLayer", &CardSprite::setCardLayer, {"layer"})
+      .Method("setListener", &CardSprite::setListener, {"callfunc"})
+      .Doc(
+          "One playing card: the face of a card code from the shared face sheets, turning over, "
+          "raising when selected, grey tint and overlay marks. Calls listener(\"TurnComplete\") "
+          "and listener(\"Shoot\", table), or without a listener its own table's OnTurnComplete "
+          "and onShootUp.");
+}
+
+void BindCardLayer(scripting::bind::Registry& registry) {
+  registry.Class<CardLayer, scripting::LuaObjectBehaviour>("CardLayer")
+      .Addable()
+      .Field("camera", &CardLayer::camera)
+      .Field("multiLine", &CardLayer::multiLine)
+      .Field("orderBase", &CardLayer::orderBase)
+      .Field("layoutMode", &CardLayer::layoutMode)
+      .Field("isHandCard", &CardLayer::isHandCard)
+      .Field("cardSpace", &CardLayer::cardSpace)
+      .Property("cardlist", [](const CardLayer& layer) { return layer.cardlist; })
+      .Property("firstTouchCard", [](const CardLayer& layer) { return layer.firstTouchCard; })
+      .Method("appendCard", &CardLayer::appendCard, {"card"})
+      .Method("setTouchBegin", &CardLayer::setTouchBegin, {"card"})
+      .Method("calcShootCard", &CardLayer::calcShootCard, {"card", "bShoot"})
+      .Doc(
+          "A row of cards with drag selection: a drag across the row raises (or lowers) every "
+          "card between the pressed card and the pointer. Its table places the cards from the "
+          "layout settings.");
+}
+
+void BindCardSpritesCtrl(scripting::bind::Registry& registry) {
+  registry.Class<CardSpritesCtrl, engine::Behaviour>("CardSpritesCtrl")
+      .Addable()
+      .StaticProperty("Instance", [] { return CardSpritesCtrl::Instance.get(); })
+      .Field("NewCardTexture", &CardSpritesCtrl::NewCardTexture)
+      .Field("OldCardTexture", &CardSpritesCtrl::OldCardTexture)
+      .Field("cardWidth", &CardSpritesCtrl::cardWidth)
+      .Field("cardHeight", &CardSpritesCtrl::cardHeight)
+      .StaticProperty("textureName", [] { return CardSpritesCtrl::textureName; })
+      .StaticProperty("texturesWithTwoClrTagName",
+                      [] { return CardSpritesCtrl::texturesWithTwoClrTagName; })
+      .Method("CreateSprites", &CardSpritesCtrl::CreateSprites)
+      .Method("GetNewSprites", &CardSpritesCtrl::GetNewSprites)
+      .Method("GetOldSprites", &CardSpritesCtrl::GetOldSprites)
+      .Method("ClearSprites", &CardSpritesCtrl::ClearSprites)
+      .Doc(
+          "The card-face factory: cuts each face sheet (13 x 5 faces of cardWidth x cardHeight "
+          "pixels from the bottom-left, one colour a row from the top) into 65 sprites once per "
+          "texture.");
+}
+
+}  // namespace
+
+HALLSHELL_BINDINGS(cards) {
+  BindCardSprite(registry);
+  BindCardLayer(registry);
+  BindCardSpritesCtrl(registry);
+}

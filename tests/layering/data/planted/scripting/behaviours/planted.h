@@ -1,0 +1,2 @@
+#include "scripting/bind/planted.h"
+#include "scripting/lua_manager.h"
