@@ -256,6 +256,10 @@ void CardSprite::setSortingOrder(int32_t order) {
     if (mark) mark->sorting_order = top;
 }
 
+void CardSprite::setCardLayer(CardLayer* layer) {
+  cardlayer = layer;
+}
+
 void CardSprite::setVisible(bool bShow) {
   scene_object()->SetActive(bShow);
 }

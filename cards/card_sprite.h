@@ -74,7 +74,7 @@ class CardSprite : public engine::Copyable<CardSprite, scripting::LuaObjectBehav
   void ShowFlag(const std::string& name, bool bShow);
   void setSortingOrder(int32_t order);
   void setVisible(bool bShow);
-  void setCardLayer(CardLayer* layer) { cardlayer = layer; }
+  void setCardLayer(CardLayer* layer);
   void setListener(std::shared_ptr<core::ScriptFunction> callfunc) {
     listener = std::move(callfunc);
   }

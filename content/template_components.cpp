@@ -8,6 +8,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/template_instantiation.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/slider.h"
@@ -116,6 +118,17 @@ void RegisterComponentTypes() {
     Numbers<3>(p, "center", collider->center);
     Numbers<3>(p, "size", collider->size);
     return collider;
+  });
+  factory.Register("Canvas", [](engine::SceneObject& object, const PropertyValue::Object& p) {
+    auto* canvas = object.AddComponent<engine::Canvas>();
+    if (auto order = Number(p, "sortingOrder")) canvas->sorting_order = static_cast<int>(*order);
+    return canvas;
+  });
+  factory.Register("CanvasScaler", [](engine::SceneObject& object, const PropertyValue::Object& p) {
+    auto* scaler = object.AddComponent<engine::CanvasScaler>();
+    Numbers<2>(p, "referenceResolution", scaler->reference_resolution);
+    if (auto match = Number(p, "match")) scaler->match = static_cast<float>(*match);
+    return scaler;
   });
   factory.Register("Tip", [](engine::SceneObject& object, const PropertyValue::Object&) {
     return object.AddComponent<Tip>();

@@ -1149,3 +1149,100 @@ function PCPlatform:GetDeviceInfo() end
 ---@param func function|nil
 function PCPlatform:StartGetValidateToken(target, func) end
 
+--- One playing card: the face of a card code from the shared face sheets, turning over, raising when selected, grey tint and overlay marks. Calls listener("TurnComplete") and listener("Shoot", table), or without a listener its own table's OnTurnComplete and onShootUp.
+---@class CardSprite : LuaObjectBehaviour
+---@field cardTexture Engine.Texture|nil
+---@field cardWidth integer
+---@field cardHeight integer
+---@field spriteRenderer Engine.SpriteRenderer|nil
+---@field spriteRendererBk Engine.SpriteRenderer|nil
+---@field cardData integer
+---@field isFrant boolean
+---@field isShooted boolean
+---@field isShootAble boolean
+---@field tableCenter Engine.Transform|nil
+---@field turnTime number
+---@field shootDistance number
+---@field is2DCard boolean
+CardSprite = {}
+
+---@param value integer
+---@param clr integer
+function CardSprite:setCardData(value, clr) end
+
+function CardSprite:IsOtherCard() end
+
+---@param isAnim boolean
+function CardSprite:ShowFront(isAnim) end
+
+---@param isAnim boolean
+function CardSprite:ShowBack(isAnim) end
+
+function CardSprite:TurnCard() end
+
+---@param bShoot boolean
+---@param dir string
+function CardSprite:SetShootUp(bShoot, dir) end
+
+---@param bGray boolean
+function CardSprite:SetCardGray(bGray) end
+
+---@param name string
+---@param bShow boolean
+function CardSprite:ShowFlag(name, bShow) end
+
+---@param order integer
+function CardSprite:setSortingOrder(order) end
+
+---@param bShow boolean
+function CardSprite:setVisible(bShow) end
+
+---@param layer CardLayer|nil
+function CardSprite:setCardLayer(layer) end
+
+---@param callfunc function|nil
+function CardSprite:setListener(callfunc) end
+
+--- A row of cards with drag selection: a drag across the row raises (or lowers) every card between the pressed card and the pointer. Its table places the cards from the layout settings.
+---@class CardLayer : LuaObjectBehaviour
+---@field camera Engine.Camera|nil
+---@field multiLine integer
+---@field orderBase integer
+---@field layoutMode string
+---@field isHandCard boolean
+---@field cardSpace number
+---@field cardlist CardSprite|nil[] @read-only
+---@field firstTouchCard CardSprite|nil @read-only
+CardLayer = {}
+
+---@param card CardSprite|nil
+function CardLayer:appendCard(card) end
+
+---@param card CardSprite|nil
+function CardLayer:setTouchBegin(card) end
+
+---@param card CardSprite|nil
+---@param bShoot boolean
+function CardLayer:calcShootCard(card, bShoot) end
+
+--- The card-face factory: cuts each face sheet (13 x 5 faces of cardWidth x cardHeight pixels from the bottom-left, one colour a row from the top) into 65 sprites once per texture.
+---@class CardSpritesCtrl : Engine.Behaviour
+---@field Instance CardSpritesCtrl|nil @class-wide, read-only
+---@field NewCardTexture Engine.Texture|nil
+---@field OldCardTexture Engine.Texture|nil
+---@field cardWidth integer
+---@field cardHeight integer
+---@field textureName string @class-wide, read-only
+---@field texturesWithTwoClrTagName string @class-wide, read-only
+CardSpritesCtrl = {}
+
+function CardSpritesCtrl:CreateSprites() end
+
+---@return Engine.Sprite|nil[]|nil
+function CardSpritesCtrl:GetNewSprites() end
+
+---@return Engine.Sprite|nil[]|nil
+function CardSpritesCtrl:GetOldSprites() end
+
+function CardSpritesCtrl:ClearSprites() end
+

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 #include <vector>
 
@@ -31,7 +32,8 @@ class CanvasRenderer {
  private:
   // Collects the canvas's quads in canvas units; returns the scale factor.
   float Collect(Canvas& canvas, int width, int height);
-  void CollectTree(Transform& node, const UiRect& parent, float scale_factor);
+  void CollectTree(Transform& node, const UiRect& parent, float scale_factor,
+                   const glm::mat3& placement);
 
   DrawList list_;
 };

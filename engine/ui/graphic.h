@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/mat3x3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <span>
@@ -19,6 +20,10 @@ struct Quad;
 class UiDrawContext {
  public:
   UiDrawContext(DrawList& list, float scale_factor) : list_(list), scale_factor_(scale_factor) {}
+  // `placement` maps the element's canvas units to the canvas's: the offset, rotation and scale
+  // of the element's transform and its ancestors', about each one's pivot.
+  UiDrawContext(DrawList& list, float scale_factor, const glm::mat3& placement)
+      : list_(list), scale_factor_(scale_factor), placement_(placement) {}
 
   // Quads drawn with `material`, sampling `texture` (nullptr: the material's main texture).
   void AddQuads(const Material& material, const TextureAsset* texture, std::span<const Quad> quads);
@@ -28,6 +33,7 @@ class UiDrawContext {
  private:
   DrawList& list_;
   float scale_factor_;
+  glm::mat3 placement_{1.0f};
 };
 
 // A UI element that draws in its rectangle: images, raw images and text. The canvas asks every

@@ -9,7 +9,18 @@ namespace engine {
 
 void UiDrawContext::AddQuads(const Material& material, const TextureAsset* texture,
                              std::span<const Quad> quads) {
-  list_.AddQuads(DrawOrder{}, material, texture, quads);
+  if (placement_ == glm::mat3(1.0f)) {
+    list_.AddQuads(DrawOrder{}, material, texture, quads);
+    return;
+  }
+  std::vector<Quad> placed(quads.begin(), quads.end());
+  for (Quad& quad : placed)
+    for (QuadVertex& corner : quad.corners) {
+      const glm::vec3 at = placement_ * glm::vec3(corner.position.x, corner.position.y, 1.0f);
+      corner.position.x = at.x;
+      corner.position.y = at.y;
+    }
+  list_.AddQuads(DrawOrder{}, material, texture, placed);
 }
 
 const Material& Graphic::material_for_rendering() const {
