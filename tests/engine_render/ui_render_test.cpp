@@ -58,6 +58,34 @@ TEST_F(UiRenderTest, AnImageFillsItsRectangle) {
   EXPECT_TRUE(NearColor(At(pixels, 100, 50), kBlack));
 }
 
+TEST_F(UiRenderTest, TheTransformMovesTurnsAndStretchesAnElementWithItsChildren) {
+  auto* canvas = AddCanvas();
+  // 40 x 20 around the centre (x 80..120, y 40..60 from the bottom), a child filling it.
+  auto* box = AddImage(*canvas, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 20}, {1, 0, 0, 1});
+  AddImage(*box->scene_object(), "Inner", {0.5f, 0}, {1, 1}, {0, 0}, {0, 0, 1, 1});
+  engine::Transform& t = box->transform();
+  t.set_local_position({30, 10, 0});  // x 110..150, y 50..70: rows 30..50 from the top
+  auto pixels = Render();
+  EXPECT_TRUE(NearColor(At(pixels, 112, 40), kRed));
+  EXPECT_TRUE(NearColor(At(pixels, 148, 32), kBlue));  // the child moved along
+  EXPECT_TRUE(NearColor(At(pixels, 100, 55), kBlack));
+  // A quarter turn about z, counter-clockwise, stands it upright about its pivot: x 120..140,
+  // y 40..80, the child's right half now on top.
+  t.set_local_euler_angles({0, 0, 90});
+  pixels = Render();
+  EXPECT_TRUE(NearColor(At(pixels, 130, 25), kBlue));
+  EXPECT_TRUE(NearColor(At(pixels, 130, 55), kRed));
+  EXPECT_TRUE(NearColor(At(pixels, 145, 40), kBlack));
+  // Turned 60 degrees about y it is half as wide; scaled by 2 in y twice as high.
+  t.set_local_euler_angles({0, 60, 0});
+  t.set_local_scale({1, 2, 1});
+  pixels = Render();  // x 120..140, y 40..80
+  EXPECT_TRUE(NearColor(At(pixels, 122, 22), kRed));
+  EXPECT_TRUE(NearColor(At(pixels, 138, 58), kBlue));
+  EXPECT_TRUE(NearColor(At(pixels, 143, 40), kBlack));
+  EXPECT_TRUE(NearColor(At(pixels, 117, 40), kBlack));
+}
+
 TEST_F(UiRenderTest, StretchedAnchorsFollowTheParentAndChildrenNestInside) {
   auto* canvas = AddCanvas();
   auto* left = AddImage(*canvas, "Left", {0, 0}, {0.5f, 1}, {0, 0}, {0, 0, 1, 1});
