@@ -1,6 +1,7 @@
 #include "cards/card_sprite.h"
 
 #include <any>
+#include <optional>
 #include <stdexcept>
 
 #include "cards/card_code.h"
@@ -46,13 +47,18 @@ void CardSprite::TakeSharedFaces() {
                        "faces");
     return;
   }
-  try {
-    if (imgSpritesWithTwoClrTag.empty())
-      imgSpritesWithTwoClrTag = factory->GetNewSprites().value_or(Sprites());
-    if (imgSprites.empty()) imgSprites = factory->GetOldSprites().value_or(Sprites());
-  } catch (const std::exception& e) {
-    engine::Log::Error("CardSprite " + scene_object()->name() + ": " + e.what());
-  }
+  // Each sheet on its own: a factory without a second sheet still gives ordinary faces.
+  auto take = [this](Sprites& shared, std::optional<Sprites> (CardSpritesCtrl::*get)() const,
+                     const CardSpritesCtrl& from) {
+    if (!shared.empty()) return;
+    try {
+      shared = (from.*get)().value_or(Sprites());
+    } catch (const std::exception& e) {
+      engine::Log::Error("CardSprite " + scene_object()->name() + ": " + e.what());
+    }
+  };
+  take(imgSpritesWithTwoClrTag, &CardSpritesCtrl::GetNewSprites, *factory);
+  take(imgSprites, &CardSpritesCtrl::GetOldSprites, *factory);
 }
 
 void CardSprite::FindParts() {
@@ -265,43 +271,61 @@ void CardSprite::setVisible(bool bShow) {
 }
 
 void CardSprite::OnPointer(engine::PointerEvent event) {
+  // Colliders speak for 3D cards; a 2D card hears the UI's events instead.
+  if (is2DCard) return;
   switch (event) {
     case engine::PointerEvent::Down:
-      OnPress();
+      Pressed();
       break;
     case engine::PointerEvent::Exit:
-      OnPointerExit();
+      Left();
       break;
     case engine::PointerEvent::Enter:
-      OnPointerEnter();
+      Entered();
       break;
     case engine::PointerEvent::Up:
-      OnRelease();
+      Released();
       break;
     default:
       break;
   }
 }
 
-void CardSprite::OnPress() {
+void CardSprite::OnPointerDown(engine::PointerData&) {
+  if (is2DCard) Pressed();
+}
+
+void CardSprite::OnPointerUp(engine::PointerData&) {
+  if (is2DCard) Released();
+}
+
+void CardSprite::OnPointerEnter(engine::PointerData&) {
+  if (is2DCard) Entered();
+}
+
+void CardSprite::OnPointerExit(engine::PointerData&) {
+  if (is2DCard) Left();
+}
+
+void CardSprite::Pressed() {
   tmpShootState = isShooted ? 2 : 1;
   exitCount = 0;
   if (cardlayer) cardlayer->setTouchBegin(this);
 }
 
-void CardSprite::OnPointerExit() {
+void CardSprite::Left() {
   ++exitCount;
   if (tmpShootState != 0 && exitCount > 1 && cardlayer && bEnter)
     cardlayer->calcShootCard(this, DragRaises());
 }
 
-void CardSprite::OnPointerEnter() {
+void CardSprite::Entered() {
   if (tmpShootState == 0 || exitCount == 0) return;
   bEnter = true;
   if (cardlayer) cardlayer->calcShootCard(this, DragRaises());
 }
 
-void CardSprite::OnRelease() {
+void CardSprite::Released() {
   const engine::Ref<CardSprite> self(this);
   SetShootUp(DragRaises(), "y");
   if (self)

@@ -12,6 +12,7 @@
 #include "engine/physics/pointer_events.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/transform.h"
+#include "engine/ui/event_handlers.h"
 #include "engine/ui/image.h"
 #include "scripting/behaviours/lua_behaviour.h"
 
@@ -25,7 +26,11 @@ class CardLayer;
 // is a scene object whose sides are sprite renderers on the pivot "obj/node"; a 2D card is a UI
 // object whose sides are the child images "front" and "back".
 class CardSprite : public engine::Copyable<CardSprite, scripting::LuaObjectBehaviour>,
-                   public engine::PointerListener {
+                   public engine::PointerListener,
+                   public engine::PointerDownHandler,
+                   public engine::PointerUpHandler,
+                   public engine::PointerEnterHandler,
+                   public engine::PointerExitHandler {
  public:
   static constexpr int32_t TURN_STATE_FRONT_HALF = 1;
   static constexpr int32_t TURN_STATE_AFTER_HALF = 2;
@@ -79,12 +84,19 @@ class CardSprite : public engine::Copyable<CardSprite, scripting::LuaObjectBehav
     listener = std::move(callfunc);
   }
 
-  // The pointer as the collider (3D) or the UI element (2D) reports it.
+  // The pointer over a 3D card's collider.
   void OnPointer(engine::PointerEvent event) override;
-  void OnPress();
-  void OnPointerExit();
-  void OnPointerEnter();
-  void OnRelease();
+  // The pointer over a 2D card's images, from the UI's event system.
+  void OnPointerDown(engine::PointerData& data) override;
+  void OnPointerUp(engine::PointerData& data) override;
+  void OnPointerEnter(engine::PointerData& data) override;
+  void OnPointerExit(engine::PointerData& data) override;
+
+  // The drag selection's steps, whichever build reports them.
+  void Pressed();
+  void Left();
+  void Entered();
+  void Released();
 
  protected:
   void OnCreate() override;

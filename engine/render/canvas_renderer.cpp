@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui/ui_geometry.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -26,25 +27,6 @@ void FindCanvases(Transform& node, std::vector<Canvas*>& found) {
     return;  // a canvas inside a canvas is part of its tree
   }
   for (Transform* child : node.children()) FindCanvases(*child, found);
-}
-
-// How an element's transform moves it on the canvas: its local position offsets it (in canvas
-// units), and its rotation and scale turn and stretch it about its pivot, seen straight on (a
-// turn about y narrows it). Identity for an untouched transform.
-glm::mat3 ElementPlacement(const Transform& node, glm::vec2 pivot) {
-  const glm::vec3& offset = node.local_position();
-  const glm::vec3& scale = node.local_scale();
-  if (offset == glm::vec3(0.0f) && scale == glm::vec3(1.0f) &&
-      node.local_rotation() == glm::quat(1, 0, 0, 0))
-    return glm::mat3(1.0f);
-  const glm::mat3 turn = glm::mat3_cast(node.local_rotation());
-  glm::mat3 linear(1.0f);
-  linear[0] = glm::vec3(glm::vec2(turn[0]) * scale.x, 0.0f);
-  linear[1] = glm::vec3(glm::vec2(turn[1]) * scale.y, 0.0f);
-  glm::mat3 to_pivot(1.0f), back(1.0f);
-  to_pivot[2] = glm::vec3(pivot + glm::vec2(offset), 1.0f);
-  back[2] = glm::vec3(-pivot, 1.0f);
-  return to_pivot * linear * back;
 }
 
 bool DrawnAsOverlay(const Canvas& canvas) {
@@ -81,8 +63,7 @@ void CanvasRenderer::CollectTree(Transform& node, const UiRect& parent, float sc
   if (!object.active_self()) return;
   const auto* layout = object.GetComponent<RectLayout>();
   const UiRect rect = layout ? layout->Place(parent) : parent;
-  const glm::vec2 pivot = rect.min + (layout ? layout->pivot : glm::vec2(0.5f)) * rect.size();
-  const glm::mat3 placement = parent_placement * ElementPlacement(node, pivot);
+  const glm::mat3 placement = parent_placement * ElementPlacement(node, PivotIn(node, rect));
   UiDrawContext context(list_, scale_factor, placement);
   for (auto& component : object.components())
     if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic && graphic->enabled)

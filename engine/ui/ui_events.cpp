@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 
 #include "engine/device.h"
 #include "engine/input.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui/ui_geometry.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -39,7 +41,15 @@ void FindTopTarget(Transform& node, const UiRect& rect, glm::vec2 point, SceneOb
   for (Transform* child : node.children()) {
     if (!child->scene_object()->active_self()) continue;
     const auto* layout = child->scene_object()->GetComponent<RectLayout>();
-    FindTopTarget(*child, layout ? layout->Place(rect) : rect, point, top);
+    const UiRect child_rect = layout ? layout->Place(rect) : rect;
+    // The point in the child's own units, before its transform moved it.
+    const glm::mat3 placement = ElementPlacement(*child, PivotIn(*child, child_rect));
+    glm::vec2 child_point = point;
+    if (placement != glm::mat3(1.0f)) {
+      if (glm::determinant(placement) == 0.0f) continue;  // edge on: nothing to hit
+      child_point = glm::vec2(glm::inverse(placement) * glm::vec3(point, 1.0f));
+    }
+    FindTopTarget(*child, child_rect, child_point, top);
   }
 }
 

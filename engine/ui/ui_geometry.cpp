@@ -1,5 +1,6 @@
 #include "engine/ui/ui_geometry.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 #include "engine/device.h"
@@ -9,6 +10,27 @@
 #include "engine/ui/canvas_scaler.h"
 
 namespace engine {
+
+glm::mat3 ElementPlacement(const Transform& element, glm::vec2 pivot) {
+  const glm::vec3& offset = element.local_position();
+  const glm::vec3& scale = element.local_scale();
+  if (offset == glm::vec3(0.0f) && scale == glm::vec3(1.0f) &&
+      element.local_rotation() == glm::quat(1, 0, 0, 0))
+    return glm::mat3(1.0f);
+  const glm::mat3 turn = glm::mat3_cast(element.local_rotation());
+  glm::mat3 linear(1.0f);
+  linear[0] = glm::vec3(glm::vec2(turn[0]) * scale.x, 0.0f);
+  linear[1] = glm::vec3(glm::vec2(turn[1]) * scale.y, 0.0f);
+  glm::mat3 to_pivot(1.0f), back(1.0f);
+  to_pivot[2] = glm::vec3(pivot + glm::vec2(offset), 1.0f);
+  back[2] = glm::vec3(-pivot, 1.0f);
+  return to_pivot * linear * back;
+}
+
+glm::vec2 PivotIn(const Transform& element, const UiRect& rect) {
+  const auto* layout = element.scene_object()->GetComponent<RectLayout>();
+  return rect.min + (layout ? layout->pivot : glm::vec2(0.5f)) * rect.size();
+}
 
 std::optional<CanvasPlacement> PlaceInCanvas(const Transform& element, glm::vec2 screen) {
   // The chain from the element up to the root canvas of its tree (a canvas inside a canvas is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
 #include <optional>
 
@@ -18,6 +19,14 @@ struct CanvasPlacement {
   // A screen position (pixels from the bottom-left) in canvas units.
   glm::vec2 ToCanvas(glm::vec2 screen) const { return screen / scale_factor; }
 };
+
+// How an element's transform moves what its layout placed, as a map of canvas units about the
+// element's `pivot` (canvas units): the local position offsets it, the local rotation and scale
+// turn and stretch it, seen straight on (a turn about y narrows it). Identity for an untouched
+// transform. The renderer draws and the event system hits elements and their children this way.
+glm::mat3 ElementPlacement(const Transform& element, glm::vec2 pivot);
+// The pivot of an element laid out in `rect`: its layout's pivot, or the centre without one.
+glm::vec2 PivotIn(const Transform& element, const UiRect& rect);
 
 // The placement of `element` on a screen of `screen` pixels, or nothing when it is not inside a
 // canvas.

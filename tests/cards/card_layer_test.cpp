@@ -114,3 +114,56 @@ TEST_F(CardLayerTest, ADestroyedRowHearsNoOnDestroy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Five 2D cards h0..h4 of a hand canvas, 40 units wide at x -100, -50, 0, 50, 100 (screen
+// pixels, the canvas unscaled), raised by 20.
+class HandDragTest : public CardTableTest {
+ protected:
+  HandDragTest() {
+    Run("MakeFactory('faces')");
+    Run("hand = MakeRow('Hand', 'hand')");
+    Run("cards = {}; for i = 0, 4 do cards[i] = Deal(hand, 'Card2D', 'h' .. i, (i - 2) * 50); "
+        "cards[i]:setCardData(i + 1, 0); cards[i]:ShowFront(false) end");
+    Take();
+  }
+  std::string Raised() {
+    std::string state;
+    for (int i = 0; i <= 4; ++i)
+      state += Bool("cards[" + std::to_string(i) + "].isShooted") ? '1' : '0';
+    return state;
+  }
+  // The pointer over card i, 5 pixels above the middle of a lowered card.
+  static glm::vec2 Over(float i) { return {(i - 2) * 0.5f, 0.05f}; }
+  void DragTo(int from, int to) {
+    const int step = to > from ? 1 : -1;
+    for (int i = from; i != to; i += step) {
+      PointerAt(Over(i + step * 0.5f), true);
+      PointerAt(Over(static_cast<float>(i + step)), true);
+    }
+  }
+};
+
+TEST_F(HandDragTest, ADragAcrossTheHandRaisesTheCardsAndTheyDrawRaised) {
+  PointerAt(Over(1), false);
+  PointerAt(Over(1), true);
+  EXPECT_THAT(Take(), ElementsAre("hand setTouchBegin"));
+  DragTo(1, 3);
+  PointerAt(Over(3), false);
+  EXPECT_EQ(Raised(), "01110");
+  EXPECT_THAT(Take(), ElementsAre("h1 onShootUp"));
+  // Raised cards draw 20 higher: above the lowered cards' tops (y 330) and clear of y 280.
+  const engine::Pixels pixels = Render();
+  for (int i = 0; i <= 4; ++i) {
+    const bool raised = i >= 1 && i <= 3;
+    const float x = (i - 2) * 0.5f;
+    EXPECT_EQ(FaceOf(PixelAt(pixels, {x, 0.4f})), raised ? i : -1) << i;
+    EXPECT_EQ(FaceOf(PixelAt(pixels, {x, -0.25f})), raised ? -1 : i) << i;
+  }
+  // A tap on a raised card lowers it, hit where it is drawn.
+  Tap({0, 0.35f});
+  EXPECT_EQ(Raised(), "01010");
+}
+
+}  // namespace
