@@ -11,10 +11,12 @@
 #include "core/facade.h"
 #include "engine/device.h"
 #include "engine/input.h"
+#include "engine/input_feed.h"
 #include "engine/paths.h"
 #include "engine/physics/camera.h"
 #include "engine/render/png_writer.h"
 #include "engine/scene_object.h"
+#include "engine/ui/ui_events.h"
 #include "tests/support/lua_eval.h"
 #include "tools/hallpack/hallpack.h"
 
@@ -142,6 +144,7 @@ CardTableTest::CardTableTest() {
 CardTableTest::~CardTableTest() {
   world.LoadScene(0, {});
   engine::Input::Get().Reset();
+  engine::UiEvents::Get().Reset();
   core::AppFacade::Instance().RemoveManager("ResourceManager");
   renderer_.reset();
   surface_.reset();
@@ -191,9 +194,14 @@ void CardTableTest::Frames(int n, double seconds) {
 }
 
 void CardTableTest::PointerAt(glm::vec2 world_point, bool held) {
-  engine::Input::Get().SetPointerPosition(
-      {kWidth / 2.0f + world_point.x * 100, kHeight / 2.0f + world_point.y * 100});
-  engine::Input::Get().SetPointerButton(held);
+  const glm::vec2 screen{kWidth / 2.0f + world_point.x * 100, kHeight / 2.0f + world_point.y * 100};
+  const bool was_held = engine::Input::Get().pointer_held();
+  if (held && !was_held)
+    engine::InjectPointerDown(screen);
+  else if (!held && was_held)
+    engine::InjectPointerUp(screen);
+  else
+    engine::InjectPointerMove(screen);
   Frames(1);
 }
 
