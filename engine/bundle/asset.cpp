@@ -20,6 +20,8 @@ std::string_view AssetKindName(AssetKind kind) {
       return "material";
     case AssetKind::AnimatorController:
       return "controller";
+    case AssetKind::AnimationClip:
+      return "clip";
     case AssetKind::Font:
       return "font";
     case AssetKind::Model:

@@ -19,6 +19,7 @@ enum class AssetKind {
   Text,                // bytes and text (TextAsset)
   Material,            // shader name and properties (MaterialAsset)
   AnimatorController,  // parameters and states of an animation state machine
+  AnimationClip,       // transform curves and events in our clip format (AnimationClipAsset)
   Font,                // font file (FontAsset)
   Model,               // glTF meshes, skins, hierarchy and animations (ModelAsset)
   Shader,              // passes of GLSL sources, render queue, property defaults (ShaderAsset)
@@ -28,7 +29,7 @@ enum class AssetKind {
 inline constexpr AssetKind kAllAssetKinds[] = {
     AssetKind::Template,  AssetKind::Texture, AssetKind::Sprite,   AssetKind::SpriteAtlas,
     AssetKind::AudioClip, AssetKind::Text,    AssetKind::Material, AssetKind::AnimatorController,
-    AssetKind::Font,      AssetKind::Model,   AssetKind::Shader,
+    AssetKind::AnimationClip, AssetKind::Font,      AssetKind::Model,   AssetKind::Shader,
     AssetKind::Manifest};
 
 // The kind's name as bundle indexes write it ("template", "texture", ...).

@@ -1,5 +1,6 @@
 #include "engine/bundle/asset_decoder.h"
 
+#include "engine/bundle/animation_clip_asset.h"
 #include "engine/bundle/animator_controller_asset.h"
 #include "engine/bundle/audio_clip_asset.h"
 #include "engine/bundle/font_asset.h"
@@ -14,7 +15,8 @@
 namespace engine {
 
 std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name,
-                                   std::vector<std::uint8_t> bytes, const TextureLookup& textures) {
+                                   std::vector<std::uint8_t> bytes, const TextureLookup& textures,
+                                   const ClipLookup& clips) {
   switch (kind) {
     case AssetKind::Template:
       return TemplateAsset::Decode(std::move(name), bytes);
@@ -31,7 +33,9 @@ std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name,
     case AssetKind::Material:
       return MaterialAsset::Decode(std::move(name), bytes);
     case AssetKind::AnimatorController:
-      return AnimatorControllerAsset::Decode(std::move(name), bytes);
+      return AnimatorControllerAsset::Decode(std::move(name), bytes, clips);
+    case AssetKind::AnimationClip:
+      return AnimationClipAsset::Decode(std::move(name), bytes);
     case AssetKind::Font:
       return FontAsset::Decode(std::move(name), bytes);
     case AssetKind::Shader:

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/bundle/animation_clip_asset.h"
 #include "engine/bundle/asset_decoder.h"
 #include "engine/bundle/texture_asset.h"
 #include "engine/log.h"
@@ -25,7 +26,12 @@ std::shared_ptr<Asset> AssetStore::Load(AssetKind kind, std::string_view name) {
                                     asset_name = std::string(name)](const std::string& texture) {
       return Load<TextureAsset>(TextureName(asset_name, texture));
     };
-    asset = DecodeAsset(kind, std::string(name), std::move(*bytes), textures);
+    const ClipLookup clips =
+        [this](const std::string& clip) -> std::shared_ptr<const AnimationClip> {
+      auto found = Load<AnimationClipAsset>(clip);
+      return found ? found->clip() : nullptr;
+    };
+    asset = DecodeAsset(kind, std::string(name), std::move(*bytes), textures, clips);
   } catch (const std::exception& e) {
     Log::Error(label() + ": " + std::string(AssetKindName(kind)) + " '" + std::string(name) +
                "' cannot be loaded: " + e.what());

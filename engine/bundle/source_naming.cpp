@@ -16,6 +16,7 @@ constexpr std::string_view kAudio[] = {".wav", ".ogg"};
 constexpr std::string_view kText[] = {".txt", ".bytes"};
 constexpr std::string_view kMaterial[] = {".material.json"};
 constexpr std::string_view kController[] = {".controller.json"};
+constexpr std::string_view kClip[] = {".clip.json"};
 constexpr std::string_view kFont[] = {".ttf", ".otf", ".ttc"};
 constexpr std::string_view kModel[] = {".gltf", ".glb"};
 constexpr std::string_view kShader[] = {".shader.json"};
@@ -25,6 +26,7 @@ constexpr KindSuffixes kTable[] = {
     {AssetKind::Sprite, kSprite},     {AssetKind::SpriteAtlas, kAtlas},
     {AssetKind::AudioClip, kAudio},   {AssetKind::Text, kText},
     {AssetKind::Material, kMaterial}, {AssetKind::AnimatorController, kController},
+    {AssetKind::AnimationClip, kClip},
     {AssetKind::Font, kFont},         {AssetKind::Model, kModel},
     {AssetKind::Shader, kShader},
 };

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/animation/clip_animation.h"
 #include "engine/device.h"
 #include "engine/input.h"
-#include "engine/physics/animation.h"
 #include "engine/physics/camera.h"
 #include "engine/physics/collider.h"
 #include "scripting/behaviours/event_behaviours.h"
@@ -180,14 +180,16 @@ class AnimatorBehaviourTest : public BehaviourTest {
   AnimatorBehaviourTest() {
     auto* dancer = SceneObject::Create("Dancer");
     dancer->AddComponent<scripting::LuaAnimatorBehaviour>();
-    player = dancer->AddComponent<engine::AnimationPlayer>();
+    player = dancer->AddComponent<engine::ClipAnimation>();
     Take();
   }
   void Play(std::vector<engine::AnimationEvent> events) {
     auto clip = std::make_shared<engine::AnimationClip>();
     clip->length = 1;
+    clip->name = "dance";
     clip->events = std::move(events);
-    player->Play(clip);
+    player->AddClip(clip);
+    player->Play("dance");
     Frame();
   }
   std::vector<std::string> CallBacks() {
@@ -196,7 +198,7 @@ class AnimatorBehaviourTest : public BehaviourTest {
       if (line.starts_with("Dancer CallBack")) lines.push_back(line);
     return lines;
   }
-  engine::AnimationPlayer* player;
+  engine::ClipAnimation* player;
 };
 
 TEST_F(AnimatorBehaviourTest, EachCallBackMethodCallsCallBackWithTheObjectAndTheValue) {
@@ -224,8 +226,10 @@ TEST_F(AnimatorBehaviourTest, AClonedAnimatorReceivesItsOwnEvents) {
   Take();
   auto clip = std::make_shared<engine::AnimationClip>();
   clip->length = 1;
+  clip->name = "dance";
   clip->events = {{0, "CallBackInt", "1"}};
-  copy->GetComponent<engine::AnimationPlayer>()->Play(clip);
+  copy->GetComponent<engine::ClipAnimation>()->AddClip(clip);
+  copy->GetComponent<engine::ClipAnimation>()->Play("dance");
   Frame();
   EXPECT_THAT(Take(), testing::Contains("Dancer CallBack Dancer(Clone) 1"));
 }

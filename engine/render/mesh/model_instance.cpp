@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/animation/clip_animation.h"
+#include "engine/animation/model_clips.h"
 #include "engine/bundle/model_asset.h"
 #include "engine/bundle/texture_asset.h"
 #include "engine/render/material.h"
@@ -76,6 +78,11 @@ SceneObject* InstantiateModel(const std::shared_ptr<ModelAsset>& model, Transfor
     }
     renderer->mesh = mesh.mesh;
     renderer->set_shared_materials(std::move(materials));
+  }
+  if (!model->animations.empty()) {
+    auto* clips = root->AddComponent<ClipAnimation>();
+    clips->play_automatically = false;  // a model's animations play when asked
+    for (auto& clip : ClipsFromModel(*model)) clips->AddClip(std::move(clip));
   }
   root->SetActive(true);
   return root;

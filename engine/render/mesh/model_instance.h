@@ -13,7 +13,9 @@ class Transform;
 // with its translation, rotation and scale. Nodes with a mesh get a MeshRenderer, or a
 // SkinnedMeshRenderer whose bones are the joint nodes' objects; their materials show the base
 // colour and texture ("Unlit/Texture", or "Unlit/Transparent" for blended materials; skinned:
-// "Skinned/Unlit"). The objects' layer is the parent's (0 for a root).
+// "Skinned/Unlit"). The objects' layer is the parent's (0 for a root). A model with animations
+// gets a ClipAnimation on its own object holding them as clips (ClipsFromModel), the first one the
+// default; none plays by itself.
 SceneObject* InstantiateModel(const std::shared_ptr<ModelAsset>& model,
                               Transform* parent = nullptr);
 
