@@ -22,6 +22,10 @@ AudioOutput& AudioOutput::Get() {
   return output;
 }
 
+AudioOutput::~AudioOutput() {
+  Close();
+}
+
 void AudioOutput::Open() {
   tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -21,7 +21,7 @@ class AudioOutput {
   static constexpr int kBufferFrames = 1024;
 
   static AudioOutput& Get();
-  ~AudioOutput() { Close(); }
+  ~AudioOutput();
 
   // Starts mixing a voice (opening the device first if it is not open).
   void Start(std::shared_ptr<Voice> voice);

@@ -15,8 +15,11 @@
 
 #include "app/first_scene.h"
 #include "app/player.h"
+#include "assets/sound_manager.h"
 #include "core/controller.h"
+#include "core/facade.h"
 #include "core/message.h"
+#include "engine/audio/audio_source.h"
 #include "engine/bundle/texture_asset.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -24,6 +27,7 @@
 #include "engine/world.h"
 #include "net/protocol_profile.h"
 #include "platform/message_fifo.h"
+#include "tests/support/audio_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/halldev/dev_certificates.h"
 #include "tools/halldev/game_server.h"
@@ -176,6 +180,26 @@ TEST_F(DemoTest, TheHallComesUpLogsInAndStartsTheSecondSpace) {
   engine::World::Get().Shutdown();
   EXPECT_TRUE(log->Contains(engine::LogLevel::Info, "~GameManager was destroyed"));
   EXPECT_FALSE(log->Contains(engine::LogLevel::Error, "failed"));
+}
+
+// The lobby's music, from its bundle "sound", reaches the audio device; its click effect is
+// cached under the key buttons play by default.
+TEST_F(DemoTest, TheLobbyPlaysItsMusicAndHasItsClick) {
+  testing_support::DiskAudio device;
+  app::PlayerOptions options = DemoOptions();
+  app::ConfigurePlayer(options);
+  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  ASSERT_TRUE(StepUntilLogged("lobby sounds loaded; music volume 1")) << LogText();
+  auto* sound = core::AppFacade::Instance().GetManager<assets::SoundManager>("SoundManager");
+  ASSERT_NE(sound, nullptr);
+  auto* music = sound->music_player();
+  ASSERT_TRUE(music->is_playing());
+  EXPECT_EQ(music->clip, sound->GetClip("LobbyMusic"));
+  EXPECT_GT(testing_support::Peak(device.Next(44100)), 3000);
+  sound->PlayEffect(assets::SoundManager::kClickEffect);
+  EXPECT_EQ(sound->effect_players().front()->clip, sound->GetClip("LobbyBtn"));
+  EXPECT_TRUE(sound->effect_players().front()->is_playing());
+  engine::World::Get().Shutdown();
 }
 
 TEST_F(DemoTest, AGameServerThatRefusesLeavesTheLobbyRunning) {

@@ -1,4 +1,5 @@
 #include "tests/assets/content_builder.h"
+#include "tests/support/audio_capture.h"
 #include "tests/support/box_font.h"
 #include "tests/support/gltf_builder.h"
 
@@ -33,40 +34,17 @@ Bytes Png(int width, int height) {
 }
 
 Bytes Wav(int channels, int frequency, int frames) {
-  const std::uint32_t data_bytes = static_cast<std::uint32_t>(frames * channels * 2);
-  Bytes bytes;
-  auto text = [&](const char* four) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(four[i]));
-  };
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&](std::uint16_t v) {
-    bytes.push_back(static_cast<std::uint8_t>(v));
-    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  text("RIFF");
-  u32(36 + data_bytes);
-  text("WAVE");
-  text("fmt ");
-  u32(16);
-  u16(1);
-  u16(static_cast<std::uint16_t>(channels));
-  u32(static_cast<std::uint32_t>(frequency));
-  u32(static_cast<std::uint32_t>(frequency * channels * 2));
-  u16(static_cast<std::uint16_t>(channels * 2));
-  u16(16);
-  text("data");
-  u32(data_bytes);
-  bytes.resize(bytes.size() + data_bytes, 0);
-  return bytes;
+  return testing_support::WavBytes(channels, frequency,
+                                   std::vector<float>(static_cast<std::size_t>(frames) * channels));
 }
 
 Bytes Ogg() {
   return ReadBytes(std::filesystem::path(HALLSHELL_TEST_DATA) / "tone.ogg");
 }
 
-Bytes Font() { return testing_fonts::BoxFont(); }
+Bytes Font() {
+  return testing_fonts::BoxFont();
+}
 
 std::filesystem::path WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
   std::filesystem::create_directories(file.parent_path());

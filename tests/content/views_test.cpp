@@ -15,6 +15,8 @@
 #include "core/app_const.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "engine/audio/audio_source.h"
+#include "engine/bundle/audio_clip_asset.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -26,6 +28,7 @@
 #include "engine/ui/text_label.h"
 #include "engine/ui/video_player.h"
 #include "engine/world.h"
+#include "tests/support/audio_capture.h"
 #include "tests/support/content_server.h"
 #include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
@@ -204,12 +207,18 @@ class LogoTest : public testing::Test {
         });
   }
 
-  void Start(engine::Reachability network, bool test_mode = false) {
+  // `sound`: the logo's own sound source, with a clip that plays when it is created.
+  void Start(engine::Reachability network, bool test_mode = false, bool sound = false) {
     engine::Device::Get().set_reachability_override(network);
     app::ComposeShell();
     host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
     auto* object = engine::SceneObject::Create("Logo");
     object->SetActive(false);
+    if (sound) {
+      logo_sound = object->AddComponent<engine::AudioSource>();
+      logo_sound->clip = engine::AudioClipAsset::Decode(
+          "logo", testing_support::WavBytes(1, 8000, std::vector<float>(8000, 0.5f)));
+    }
     auto* canvas = object->AddComponent<engine::CanvasScaler>();
     object->AddComponent<engine::VideoPlayer>()->duration = 1.0;
     logo = object->AddComponent<content::Logo>();
@@ -232,8 +241,15 @@ class LogoTest : public testing::Test {
   engine::SceneObject* tip_template = nullptr;
   engine::SceneObject* host = nullptr;
   content::Logo* logo = nullptr;
+  engine::AudioSource* logo_sound = nullptr;
   engine::ScopedLogCapture log;
 };
+
+TEST_F(LogoTest, StopsItsOwnSoundSourceWhenItIsCreated) {
+  Start(engine::Reachability::NotReachable, false, true);
+  EXPECT_FALSE(logo_sound->is_playing());
+  EXPECT_NE(core::AppFacade::Instance().GetManager<GameManager>("GameManager"), nullptr);
+}
 
 TEST_F(LogoTest, StartsTheShellFitsTheCanvasAndWaitsForTheVideo) {
   Start(engine::Reachability::NotReachable);

@@ -2,6 +2,7 @@
 -- reachable and then calls GameInstance.Initialize().
 require "Lobby/LoginNet"
 require "Lobby/SpaceInstaller"
+require "Lobby/LobbySound"
 
 GameInstance = {}
 
@@ -63,6 +64,7 @@ end
 
 function GameInstance.Initialize()
   Util.Log("GameInstance.Initialize: the lobby is up")
+  LobbySound.Start()
   StartClock()
   -- The WeChat sign-in: on a phone the host answers with WeChat.SuccessToWx later.
   local native = CrossPlatform.Inst.PlatFormInstance
