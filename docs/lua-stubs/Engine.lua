@@ -460,6 +460,110 @@ Engine.RawImage = {}
 ---@field material Engine.RenderMaterial|nil @read-only
 Engine.SpriteRenderer = {}
 
+--- A clip of a ClipAnimation under its name: speed (clip seconds per second), wrapMode ("once", "loop", "pingPong", "clampForever"), time in seconds played and normalizedTime in lengths of the clip (both growing past the end while looping).
+---@class Engine.ClipState
+---@field name string @read-only
+---@field length number @read-only
+---@field isPlaying boolean @read-only
+---@field speed number
+---@field time number
+---@field normalizedTime number @read-only
+---@field wrapMode string
+Engine.ClipState = {}
+
+--- Plays named clips on its object, one at a time: Play() the default clip, Play(name) another, each from its start; Stop and IsPlaying with or without a name; GetState(name) gives the clip's state (nil when it has none). A name it does not have is warned about and plays nothing.
+---@class Engine.ClipAnimation : Engine.Behaviour
+---@field defaultClip string
+---@field playAutomatically boolean
+Engine.ClipAnimation = {}
+
+---@return boolean
+---@overload fun(self: Engine.ClipAnimation, name: string): boolean
+function Engine.ClipAnimation:Play() end
+
+---@overload fun(self: Engine.ClipAnimation, name: string)
+function Engine.ClipAnimation:Stop() end
+
+---@return boolean
+---@overload fun(self: Engine.ClipAnimation, name: string): boolean
+function Engine.ClipAnimation:IsPlaying() end
+
+---@param name string
+---@return Engine.ClipState|nil
+function Engine.ClipAnimation:GetState(name) end
+
+--- What a state machine's layer plays: the state's name and nameHash (AnimationStateMachine.StateHash), normalizedTime (lengths of its clip played, 1 at the end of the first), the clip's length, the state's speed and whether it loops.
+---@class Engine.AnimationStateInfo
+---@field name string
+---@field nameHash integer
+---@field normalizedTime number
+---@field length number
+---@field speed number
+---@field loop boolean
+Engine.AnimationStateInfo = {}
+
+---@param name string
+---@return boolean
+function Engine.AnimationStateInfo:IsName(name) end
+
+--- Plays the states of its controller (Engine.AnimatorController) and moves between them by the transitions' conditions on the parameters; a taken transition uses up the triggers it tested. speed scales every state (0 pauses). Reactivating the object starts the default state over. The setters return false, with a warning naming the parameter, for a name the controller does not have or a parameter of another type; the getters then read 0 or false. Only layer 0 exists.
+---@class Engine.AnimationStateMachine : Engine.Behaviour
+---@field controller Engine.AnimatorController|nil
+---@field speed number
+Engine.AnimationStateMachine = {}
+
+---@param name string
+---@param value number
+---@return boolean
+function Engine.AnimationStateMachine:SetFloat(name, value) end
+
+---@param name string
+---@param value integer
+---@return boolean
+function Engine.AnimationStateMachine:SetInteger(name, value) end
+
+---@param name string
+---@param value boolean
+---@return boolean
+function Engine.AnimationStateMachine:SetBool(name, value) end
+
+---@param name string
+---@return boolean
+function Engine.AnimationStateMachine:SetTrigger(name) end
+
+---@param name string
+---@return boolean
+function Engine.AnimationStateMachine:ResetTrigger(name) end
+
+---@param name string
+---@return number
+function Engine.AnimationStateMachine:GetFloat(name) end
+
+---@param name string
+---@return integer
+function Engine.AnimationStateMachine:GetInteger(name) end
+
+---@param name string
+---@return boolean
+function Engine.AnimationStateMachine:GetBool(name) end
+
+---@param name string
+---@return boolean
+function Engine.AnimationStateMachine:HasParameter(name) end
+
+---@param state string
+---@return boolean
+---@overload fun(self: Engine.AnimationStateMachine, state: string, normalizedTime: number): boolean
+function Engine.AnimationStateMachine:Play(state) end
+
+---@param layer integer
+---@return Engine.AnimationStateInfo
+function Engine.AnimationStateMachine:CurrentStateInfo(layer) end
+
+---@param name string
+---@return integer
+function Engine.AnimationStateMachine.StateHash(name) end
+
 ---@class Engine.ColliderBase : Engine.Behaviour
 ---@field isTrigger boolean
 Engine.ColliderBase = {}
