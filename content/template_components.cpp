@@ -3,6 +3,7 @@
 #include "content/app_view.h"
 #include "content/builtin_templates.h"
 #include "content/tip.h"
+#include "engine/animation/template_types.h"
 #include "engine/bundle/builtin_resources.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
@@ -57,6 +58,7 @@ engine::BuiltinResources& Resources() {
 }
 
 void RegisterComponentTypes() {
+  engine::RegisterAnimationTemplateTypes();
   auto& factory = engine::ComponentFactory::Get();
   factory.Register("Image", [](engine::SceneObject& object, const PropertyValue::Object& p) {
     auto* image = object.AddComponent<engine::Image>();

@@ -38,7 +38,8 @@ void BindClipAnimation(Registry& registry) {
       .Property("time", &ClipState::time, &ClipState::set_time)
       .Property("normalizedTime", &ClipState::normalized_time)
       .Property(
-          "wrapMode", [](const ClipState& s) { return std::string(engine::ClipWrapName(s.wrap_mode())); },
+          "wrapMode",
+          [](const ClipState& s) { return std::string(engine::ClipWrapName(s.wrap_mode())); },
           [](ClipState& s, const std::string& name) {
             const auto mode = engine::ClipWrapFromName(name);
             if (!mode)
@@ -80,11 +81,10 @@ void BindStateMachine(Registry& registry) {
       .Field("length", &AnimationStateInfo::length)
       .Field("speed", &AnimationStateInfo::speed)
       .Field("loop", &AnimationStateInfo::loop)
-      .Method("IsName",
-              [](const AnimationStateInfo& info, const std::string& name) {
-                return info.name == name;
-              },
-              {"name"})
+      .Method(
+          "IsName",
+          [](const AnimationStateInfo& info, const std::string& name) { return info.name == name; },
+          {"name"})
       .Doc(
           "What a state machine's layer plays: the state's name and nameHash "
           "(AnimationStateMachine.StateHash), normalizedTime (lengths of its clip played, 1 at "
@@ -119,9 +119,10 @@ void BindStateMachine(Registry& registry) {
                 return m.Play(state, normalized_time);
               },
               {"state", "normalizedTime"})
-      .Method("CurrentStateInfo",
-              [](const AnimationStateMachine& m, int32_t layer) { return m.CurrentStateInfo(layer); },
-              {"layer"})
+      .Method(
+          "CurrentStateInfo",
+          [](const AnimationStateMachine& m, int32_t layer) { return m.CurrentStateInfo(layer); },
+          {"layer"})
       .Static("StateHash",
               [](const std::string& name) { return AnimationStateMachine::StateHash(name); },
               {"name"})

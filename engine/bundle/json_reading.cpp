@@ -133,6 +133,23 @@ PropertyValue ToPropertyValue(const Json& value, int depth) {
   }
 }
 
+Json FromPropertyValue(const PropertyValue& value) {
+  if (const auto* flag = value.Get<bool>()) return *flag;
+  if (const auto* number = value.Get<double>()) return *number;
+  if (const auto* text = value.Get<std::string>()) return *text;
+  if (const auto* items = value.Get<PropertyValue::Array>()) {
+    Json array = Json::array();
+    for (const PropertyValue& item : *items) array.push_back(FromPropertyValue(item));
+    return array;
+  }
+  if (const auto* members = value.Get<PropertyValue::Object>()) {
+    Json object = Json::object();
+    for (const auto& [key, member] : *members) object[key] = FromPropertyValue(member);
+    return object;
+  }
+  return nullptr;
+}
+
 PropertyValue::Object ToPropertyObject(const Json& object, std::string_view key, int depth) {
   const Json* member = Member(object, key);
   if (!member) return {};

@@ -37,6 +37,8 @@ void RequireNumbers(const Json& object, std::string_view key, std::span<float> o
 
 // A JSON value as a PropertyValue; throws when nested deeper than kMaxJsonDepth.
 PropertyValue ToPropertyValue(const Json& value, int depth = 0);
+// A PropertyValue as JSON again, for content written inline in a template.
+Json FromPropertyValue(const PropertyValue& value);
 PropertyValue::Object ToPropertyObject(const Json& object, std::string_view key, int depth = 0);
 
 }  // namespace engine::json_reading

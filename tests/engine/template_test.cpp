@@ -20,7 +20,8 @@ class Label : public engine::Behaviour {
 };
 
 std::shared_ptr<engine::TemplateAsset> Decode(const std::string& json) {
-  return engine::TemplateAsset::Decode("panel", {reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+  return engine::TemplateAsset::Decode(
+      "panel", {reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
 }
 
 TEST(TemplateInstantiationTest, BuildsTheTreeWithComponentsAndTheCloneSuffix) {
