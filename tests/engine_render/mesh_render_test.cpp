@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/clip_animation.h"
 #include "engine/bundle/model_asset.h"
+#include "engine/loop.h"
 #include "engine/render/mesh/mesh.h"
 #include "engine/render/mesh/mesh_renderer.h"
 #include "engine/render/mesh/model_instance.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/world.h"
 #include "tests/engine_render/render_fixture.h"
 #include "tests/support/gltf_builder.h"
 
@@ -20,8 +23,9 @@ class MeshRenderTest : public render_testing::RenderTest {
  protected:
   // The skinned strip, twice its size: 0..4 by 0..2 units, 10 pixels a unit, so it covers
   // columns 100..140 and rows 30..50 of the picture.
-  engine::SceneObject* AddStrip() {
-    const std::string text = testing_models::SkinnedStrip().Gltf();
+  engine::SceneObject* AddStrip() { return AddModel(testing_models::SkinnedStrip()); }
+  engine::SceneObject* AddModel(const testing_models::GltfBuilder& builder) {
+    const std::string text = builder.Gltf();
     model_ = engine::ModelAsset::Decode(
         "strip", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     engine::SceneObject* root = engine::InstantiateModel(model_);
@@ -71,6 +75,45 @@ TEST_F(MeshRenderTest, SkinnedMeshLandsWhereItsBonesPutIt) {
   engine::Pixels turned = Render();
   EXPECT_TRUE(NearColor(At(turned, 138, 45), kBlack));
   EXPECT_TRUE(NearColor(At(turned, 95, 20), kWhite));  // standing up left of the origin
+}
+
+TEST_F(MeshRenderTest, AModelsAnimationPlaysAsAClipAndMovesTheSkin) {
+  // "Raise": the tip bone goes one model unit up over a second, in a straight line.
+  testing_models::GltfBuilder strip = testing_models::SkinnedStrip();
+  const int times = strip.Floats({0, 1}, "SCALAR");
+  const int moves = strip.Floats({2, 0, 0, 2, 1, 0}, "VEC3");
+  strip.doc["animations"] = {
+      {{"name", "Raise"},
+       {"samplers", {{{"input", times}, {"output", moves}, {"interpolation", "LINEAR"}}}},
+       {"channels", {{{"sampler", 0}, {"target", {{"node", 2}, {"path", "translation"}}}}}}}};
+  AddCamera("Camera");
+  engine::SceneObject* root = AddModel(strip);
+  auto* animation = root->GetComponent<engine::ClipAnimation>();
+  ASSERT_NE(animation, nullptr);
+  EXPECT_EQ(animation->default_clip, "Raise");
+  EXPECT_EQ(animation->GetState("Raise")->length(), 1);
+
+  engine::Loop loop(engine::World::Get());
+  loop.Step(0.5);
+  EXPECT_FALSE(animation->IsPlaying()) << "a model's clip waits to be played";
+  engine::Pixels before = Render();
+  EXPECT_TRUE(NearColor(At(before, 138, 45), kWhite));
+  EXPECT_TRUE(NearColor(At(before, 138, 20), kBlack));
+
+  ASSERT_TRUE(animation->Play());
+  loop.Step(0.5);
+  engine::Pixels halfway = Render();  // the right end half a unit (ten pixels) up
+  EXPECT_TRUE(NearColor(At(halfway, 138, 33), kWhite));
+  EXPECT_TRUE(NearColor(At(halfway, 138, 48), kBlack));
+  loop.Step(0.5);
+  engine::Pixels after = Render();
+  EXPECT_TRUE(NearColor(At(after, 102, 45), kWhite)) << "the left column stays";
+  EXPECT_TRUE(NearColor(At(after, 138, 20), kWhite));
+  EXPECT_TRUE(NearColor(At(after, 138, 45), kBlack));
+  EXPECT_FALSE(animation->IsPlaying());
+  loop.Step(0.5);
+  EXPECT_TRUE(NearColor(At(Render(), 138, 20), kWhite)) << "it holds its last pose";
+  engine::World::Get().Shutdown();
 }
 
 TEST_F(MeshRenderTest, EmptyStandInDrawsNothingAndTheFrameGoesOn) {
