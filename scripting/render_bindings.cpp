@@ -10,6 +10,7 @@
 #include "engine/physics/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/shader.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -42,6 +43,11 @@ HALLSHELL_BINDINGS(scripting_render) {
         return std::string(text);
       })
       .Doc("A camera's viewport in fractions of the screen, from the bottom-left.");
+
+  registry.Class<engine::Shader, engine::Object>("Shader", kEngine)
+      .Static("Find", &engine::Shader::Find, {"name"})
+      .Property("renderQueue", &engine::Shader::render_queue)
+      .Doc("A shader found by name: a built-in one or a content shader that is loaded.");
 
   registry.Class<Material, engine::Object>("RenderMaterial", kEngine)
       .Property(

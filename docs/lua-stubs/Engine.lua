@@ -390,6 +390,15 @@ Engine.ViewportRect = {}
 ---@return Engine.ViewportRect
 function Engine.ViewportRect.New(x, y, width, height) end
 
+--- A shader found by name: a built-in one or a content shader that is loaded.
+---@class Engine.Shader : Engine.Object
+---@field renderQueue integer @read-only
+Engine.Shader = {}
+
+---@param name string
+---@return Engine.Shader|nil
+function Engine.Shader.Find(name) end
+
 --- The material a renderer draws with: its shader, render queue and properties (textures with offset and tiling, colours, numbers). Engine.Material is the description a bundle holds.
 ---@class Engine.RenderMaterial : Engine.Object
 ---@field renderQueue integer

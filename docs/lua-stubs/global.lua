@@ -1246,3 +1246,105 @@ function CardSpritesCtrl:GetOldSprites() end
 
 function CardSpritesCtrl:ClearSprites() end
 
+--- A body model: its outfit parts are its descendants, its skeleton root the child Bip001. SetCloths(cloths, func, layer) shows the parts at the paths in cloths, merges them when the stage's Combine is set (the merged child "combineMesh" goes on render layer layer), then calls func(bodyObject) once. GetMaterial and SetMaterial reach the merged mesh's own material (nil before a merge). Its animation events CallBack, CallBackString, CallBackInt, CallBackFloat and CallBackObject call the stage's CallBack(bodyObject, value).
+---@class Character : Engine.Component
+Character = {}
+
+---@param ctrl CharacterCtrl|nil
+function Character:SetCharacterCtrl(ctrl) end
+
+---@return Engine.RenderMaterial|nil
+function Character:GetMaterial() end
+
+---@param material Engine.RenderMaterial|nil
+function Character:SetMaterial(material) end
+
+---@param cloths string[]
+---@param func function|nil
+---@param layer integer
+function Character:SetCloths(cloths, func, layer) end
+
+--- The avatar stage: "Role/Nan" (Gender 1) and "Role/Nv" (Gender 2) under "Role", and the camera "Camera". On creation it finds what was not set, hides the camera, both bodies and "Role", then binds its Lua table like LuaScriptBehaviour. SetCloths, SetMaterial and GetMaterial act on the body of the current Gender; CallBack(go, param) calls the table's CallBack(go, param).
+---@class CharacterCtrl : LuaScriptBehaviour
+---@field Gender integer
+---@field ViewId integer
+---@field Combine boolean
+---@field NvSharp Character|nil
+---@field NanSharp Character|nil
+---@field RoleParent Engine.Transform|nil
+---@field RoleCamera Engine.Camera|nil
+CharacterCtrl = {}
+
+---@param gender integer
+---@param character Engine.SceneObject|nil
+---@return Character|nil
+function CharacterCtrl:SetCharacter(gender, character) end
+
+---@param cloths string[]
+---@param func function|nil
+---@param layer integer
+function CharacterCtrl:SetCloths(cloths, func, layer) end
+
+---@param material Engine.RenderMaterial|nil
+function CharacterCtrl:SetMaterial(material) end
+
+---@return Engine.RenderMaterial|nil
+function CharacterCtrl:GetMaterial() end
+
+---@param openCamera boolean
+function CharacterCtrl:SetCamera(openCamera) end
+
+---@param go any
+---@param param any
+function CharacterCtrl:CallBack(go, param) end
+
+--- Merges the drawing skinned parts of its body into one skinned mesh with one material and one texture atlas of at most 1024 x 1024 pixels, on a new child "combineMesh"; the parts' objects are destroyed.
+---@class CombineSkinnedMeshRenderer : Engine.Component
+CombineSkinnedMeshRenderer = {}
+
+function CombineSkinnedMeshRenderer:Combine() end
+
+--- Init(func) merges the drawing static meshes under its object into one mesh drawn by its own object, deactivates the parts' objects, then calls func() once.
+---@class CombineMeshRenderer : Engine.Component
+CombineMeshRenderer = {}
+
+---@param func function|nil
+---@overload fun(self: CombineMeshRenderer)
+function CombineMeshRenderer:Init(func) end
+
+--- Blurs its camera's picture with the shader "DIY/GaussianBlur" at 1 / 2^DownSampleNum of its size, BlurIterations times. Every frame the three settings are taken from the class-wide ChangeValue, ChangeValue2 and ChangeValue3 (first written by the first blur that starts), so writing those changes every blur.
+---@class GaussianBlur : Engine.Behaviour
+---@field CurShader Engine.Shader|nil
+---@field ChangeValue integer @class-wide
+---@field ChangeValue2 number @class-wide
+---@field ChangeValue3 integer @class-wide
+---@field DownSampleNum integer
+---@field BlurSpreadSize number
+---@field BlurIterations integer
+GaussianBlur = {}
+
+--- ShakeCamera.Shake() jitters the viewport of every ShakeCamera's camera for about 0.1 s by at most half a percent of the screen, then leaves it at (0, 0, 1, 1).
+---@class ShakeCamera : Engine.Behaviour
+---@field m_Camera Engine.Camera|nil
+---@field isShake boolean @class-wide
+ShakeCamera = {}
+
+function ShakeCamera.Shake() end
+
+--- Once IsShake is set: waits StartTime seconds, then requests shakes for shaketime seconds.
+---@class ShakeCameraControl : Engine.Behaviour
+---@field StartTime number
+---@field shaketime number
+---@field IsShake boolean
+ShakeCameraControl = {}
+
+--- Moves its object by (xSpeed, ySpeed, zSpeed) along its own axes every physics step; InitBulletSpeed(speed) sets ySpeed to speed / 20.
+---@class BulletMoveController : Engine.Behaviour
+---@field xSpeed number
+---@field ySpeed number
+---@field zSpeed number
+BulletMoveController = {}
+
+---@param speed integer
+function BulletMoveController:InitBulletSpeed(speed) end
+

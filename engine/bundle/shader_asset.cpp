@@ -69,7 +69,8 @@ std::shared_ptr<ShaderAsset> ShaderAsset::Decode(std::string name,
   auto shader = std::make_shared<ShaderAsset>(std::move(name), std::move(passes),
                                               json_reading::OptionalInt(doc, "queue", 3000),
                                               json_reading::ToPropertyObject(doc, "properties"));
-  LoadedShaders()[shader->name()] = shader;
+  shader->set_shader_name(json_reading::OptionalString(doc, "name", shader->name()));
+  LoadedShaders()[shader->shader_name()] = shader;
   return shader;
 }
 

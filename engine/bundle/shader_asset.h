@@ -36,22 +36,28 @@ class ShaderAsset : public Asset {
 
   ShaderAsset(std::string name, std::vector<Pass> passes, int queue,
               PropertyValue::Object properties);
-  // Decodes {"queue", "properties", "passes": [{"vertex", "fragment", "blend", "depthTest",
-  // "depthWrite", "cull"}], "sources": {file: text}}; throws std::runtime_error naming the pass
-  // and the source that is missing or wrong.
+  // Decodes {"name", "queue", "properties", "passes": [{"vertex", "fragment", "blend",
+  // "depthTest", "depthWrite", "cull"}], "sources": {file: text}}; throws std::runtime_error
+  // naming the pass and the source that is missing or wrong. "name" is the name the shader is
+  // found by ("DIY/GaussianBlur", which no file name can carry); it defaults to the asset's.
   static std::shared_ptr<ShaderAsset> Decode(std::string name, std::span<const std::uint8_t> json);
 
   const std::vector<Pass>& passes() const { return passes_; }
   int queue() const { return queue_; }
   const PropertyValue::Object& properties() const { return properties_; }
+  // The name materials find the shader by.
+  const std::string& shader_name() const { return shader_name_.empty() ? name() : shader_name_; }
+  void set_shader_name(std::string name) { shader_name_ = std::move(name); }
 
-  // The loaded shader asset of that name (the last one decoded that is still held), or nullptr.
+  // The loaded shader asset of that shader name (the last one decoded that is still held), or
+  // nullptr.
   static std::shared_ptr<ShaderAsset> Loaded(std::string_view name);
 
  private:
   std::vector<Pass> passes_;
   int queue_;
   PropertyValue::Object properties_;
+  std::string shader_name_;
 };
 
 // Reads a source file named by a shader description; nullopt when there is none.

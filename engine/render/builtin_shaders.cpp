@@ -84,8 +84,8 @@ std::shared_ptr<Shader> FromContent(const ShaderAsset& asset) {
         {p.vertex_source, p.fragment_source, blend, p.depth_test, p.depth_write, p.cull_back});
   }
   owner = asset.weak_from_this();
-  shader =
-      std::make_shared<Shader>(asset.name(), std::move(passes), asset.queue(), asset.properties());
+  shader = std::make_shared<Shader>(asset.shader_name(), std::move(passes), asset.queue(),
+                                    asset.properties());
   return shader;
 }
 

@@ -34,11 +34,11 @@ class ImageEffectContext {
 // A camera image effect: a component on the camera's object that receives the camera's picture
 // every frame and draws the result into `destination` (null: the camera's target), typically
 // with a material pass. Effects on one camera run in component order, each one's result the next
-// one's source. Disabled effects are skipped.
-class ImageEffect : public Component {
+// one's source. Disabled effects are skipped. Effects are behaviours, so an effect can follow
+// the frame and its own enabling.
+class ImageEffect : public Behaviour {
  public:
   ImageEffect() = default;
-  bool enabled = true;
 
   virtual void OnRenderImage(ImageEffectContext& context, const RenderTexture& source,
                              const RenderTexture* destination) = 0;

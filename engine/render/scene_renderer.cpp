@@ -104,7 +104,7 @@ void SceneRenderer::RenderCamera(Camera& camera, int screen_width, int screen_he
   };
   std::vector<ImageEffect*> effects;
   for (ImageEffect* effect : camera.scene_object()->GetComponents<ImageEffect>())
-    if (effect->enabled) effects.push_back(effect);
+    if (effect->active_and_enabled()) effects.push_back(effect);
   // With image effects the camera draws into a picture of its viewport's size first.
   auto& pool = RenderTexturePool::Get();
   std::shared_ptr<RenderTexture> picture;

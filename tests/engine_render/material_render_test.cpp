@@ -159,7 +159,7 @@ TEST_F(MaterialRenderTest, AnInvertingImageEffectInvertsTheCamerasPicture) {
   // The temporary picture is reused from frame to frame.
   Render();
   EXPECT_EQ(engine::RenderTexturePool::Get().free_count(), 1);
-  effect->enabled = false;
+  effect->set_enabled(false);
   EXPECT_TRUE(NearColor(At(Render(), 100, 50), {255, 64, 0, 255}));
 }
 

@@ -50,6 +50,11 @@ void MeshRenderer::set_shared_materials(std::vector<std::shared_ptr<Material>> m
   own_materials_ = false;
 }
 
+void MeshRenderer::set_materials(std::vector<std::shared_ptr<Material>> materials) {
+  set_shared_materials(std::move(materials));
+  own_materials_ = true;
+}
+
 const std::vector<std::shared_ptr<Material>>& MeshRenderer::materials() {
   if (!own_materials_) {
     for (auto& material : materials_) material = material->Instance();

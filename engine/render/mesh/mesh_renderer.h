@@ -26,6 +26,8 @@ class MeshRenderer : public Copyable<MeshRenderer, Drawable> {
   void set_shared_materials(std::vector<std::shared_ptr<Material>> materials);
   // The renderer's own instances, copied from the shared ones on first use.
   const std::vector<std::shared_ptr<Material>>& materials();
+  // Makes `materials` the renderer's own instances as they are (no copies are made).
+  void set_materials(std::vector<std::shared_ptr<Material>> materials);
 
   void Collect(DrawList& list, const ViewInfo& view) override;
 
