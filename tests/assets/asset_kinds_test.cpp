@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/bundle/animation_clip_asset.h"
 #include "engine/bundle/animator_controller_asset.h"
 #include "engine/bundle/audio_clip_asset.h"
 #include "engine/bundle/bundle.h"
@@ -245,6 +246,79 @@ TEST_F(AssetKindsTest, ControllerHasParametersStatesAndDefaultState) {
   EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "default state 'B' is not a listed state"));
   EXPECT_FALSE(bundle->Load(AssetKind::AnimatorController, "twice"));
   EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "parameter 'a' is listed twice"));
+}
+
+TEST_F(AssetKindsTest, ClipHasItsCurvesEventsAndWrapMode) {
+  Add(AssetKind::AnimationClip, "wave", R"({"wrapMode": "pingPong", "curves": [
+      {"path": "Arm/Hand", "property": "scale", "keys": [
+        {"time": 0, "value": [1, 1, 1], "interpolation": "stepped"},
+        {"time": 0.75, "value": [2, 2, 2], "interpolation": "bezier", "inSlope": [1, 1, 1]}]}],
+      "events": [{"time": 0.5, "method": "CallBackInt", "parameter": "2"},
+                 {"time": 0.25, "method": "CallBack"}]})");
+  auto asset = Open()->Load<engine::AnimationClipAsset>("wave");
+  ASSERT_TRUE(asset);
+  const engine::AnimationClip& clip = *asset->clip();
+  EXPECT_EQ(clip.name, "wave");
+  EXPECT_EQ(clip.wrap_mode, engine::ClipWrap::PingPong);
+  EXPECT_EQ(clip.length, 0.75) << "the last key's time";
+  ASSERT_EQ(clip.curves.size(), 1u);
+  EXPECT_EQ(clip.curves[0].path, "Arm/Hand");
+  EXPECT_EQ(clip.curves[0].property, engine::TransformCurve::Property::Scale);
+  EXPECT_EQ(clip.curves[0].keys[0].interpolation, engine::KeyInterpolation::Stepped);
+  EXPECT_EQ(clip.curves[0].keys[1].in_slope, glm::vec4(1, 1, 1, 0));
+  ASSERT_EQ(clip.events.size(), 2u);
+  EXPECT_EQ(clip.events[0].method, "CallBack") << "in order of time";
+  EXPECT_EQ(clip.events[1].parameter, "2");
+}
+
+// Clips that do not read are refused with the bundle, the clip and what is wrong.
+struct BadClipCase {
+  const char* label;
+  const char* json;
+  const char* error;
+};
+
+class BadClips : public AssetKindsTest, public ::testing::WithParamInterface<BadClipCase> {};
+
+TEST_P(BadClips, AreRefusedSayingWhereAndWhy) {
+  Add(AssetKind::AnimationClip, "wave", GetParam().json);
+  EXPECT_FALSE(Open()->Load(AssetKind::AnimationClip, "wave"));
+  EXPECT_TRUE(
+      log_->Contains(engine::LogLevel::Error, "kinds.bundle: clip 'wave' cannot be loaded"));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, GetParam().error)) << GetParam().error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadClips,
+    ::testing::Values(
+        BadClipCase{"NotJson", "{\"curves\": [", "not valid JSON"},
+        BadClipCase{"UnknownWrap", R"({"wrapMode": "bounce"})", "wrap mode 'bounce'"},
+        BadClipCase{"UnknownProperty", R"({"curves": [{"property": "colour", "keys": []}]})",
+                    "curve 1: property 'colour'"},
+        BadClipCase{"NoKeys", R"({"curves": [{"path": "Arm"}]})", "curve 1: it has no keys"},
+        BadClipCase{"ShortValue", R"({"curves": [{"keys": [{"time": 0, "value": [1, 2]}]}]})",
+                    "curve 1: key 1: "},
+        BadClipCase{
+            "UnknownInterpolation",
+            R"({"curves": [{"keys": [{"time": 0, "value": [1, 2, 3], "interpolation": "smooth"}]}]})",
+            "interpolation 'smooth'"},
+        BadClipCase{"NegativeTime", R"({"events": [{"time": -1, "method": "CallBack"}]})",
+                    "event 1: 'time' must be"},
+        BadClipCase{"EventWithoutMethod", R"({"events": [{"time": 0}]})", "event 1: 'method'"},
+        BadClipCase{"EventPastTheEnd",
+                    R"({"length": 1, "events": [{"time": 2, "method": "CallBack"}]})",
+                    "past the clip's length"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(AssetKindsTest, AControllerKeepsTheClipsOfItsBundleThatItsStatesName) {
+  Add(AssetKind::AnimationClip, "Take 001", R"({"length": 2})");
+  Add(AssetKind::AnimatorController, "turn", R"({"states": [
+      {"name": "Turn", "clip": "Take 001"}, {"name": "Lost", "clip": "Take 002"}, {"name": "Still"}]})");
+  auto turn = Open()->Load<engine::AnimatorControllerAsset>("turn");
+  ASSERT_TRUE(turn);
+  ASSERT_TRUE(turn->FindClip("Take 001"));
+  EXPECT_EQ(turn->FindClip("Take 001")->length, 2);
+  EXPECT_FALSE(turn->FindClip("Take 002")) << "not in the bundle";
 }
 
 TEST_F(AssetKindsTest, TemplateIsTheTreeOfObjectsWithDefaultsFilledIn) {

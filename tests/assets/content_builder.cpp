@@ -80,6 +80,9 @@ void WriteSampleSpace(const std::filesystem::path& folder) {
   WriteFile(common / "turn.controller.json",
             R"({"parameters": [{"name": "open", "type": "trigger"}],
       "states": [{"name": "Idle", "loop": true}, {"name": "Turn", "clip": "Take 001", "speed": 2}]})");
+  WriteFile(common / "Take 001.clip.json", R"({"length": 0.5, "curves": [{"path": "Group001",
+      "property": "rotation", "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [0, 180, 0]}]}],
+      "events": [{"time": 0.5, "method": "CallBack"}]})");
   WriteFile(common / "hall.ttf", Font());
   const auto hero = testing_models::SkinnedStrip().Glb();
   WriteFile(common / "hero.glb", Bytes(hero.begin(), hero.end()));

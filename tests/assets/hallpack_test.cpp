@@ -476,6 +476,18 @@ const PlantedFault kPlantedFaults[] = {
                  R"({"texture": "cards", "rect": [0, 0, 64, 4]})");
      },
      true, "common/ace.sprite.json: "},
+    {"ClipWithKeysOutOfOrder",
+     [](const fs::path& s) {
+       WriteFile(s / "common" / "wave.clip.json", R"({"curves": [{"path": "Arm", "keys": [
+           {"time": 0.5, "value": [0, 0, 0]}, {"time": 0.25, "value": [1, 0, 0]}]}]})");
+     },
+     true, "common/wave.clip.json: curve 1: key 2: keys must be in order of time"},
+    {"ControllerGoingToAMissingState",
+     [](const fs::path& s) {
+       WriteFile(s / "common" / "turn.controller.json",
+                 R"({"states": [{"name": "Idle", "transitions": [{"to": "Turn"}]}]})");
+     },
+     true, "common/turn.controller.json: a transition goes to 'Turn', which is not a listed state"},
     {"BrokenAudio", [](const fs::path& s) { WriteFile(s / "sound" / "click.wav", "RIFF????"); },
      true, "sound/click.wav: "},
     {"NameUnfitForAPath", [](const fs::path& s) { WriteFile(s / "my ui" / "x.txt", "x"); }, false,
