@@ -243,6 +243,10 @@ void AnimationStateMachine::OnCreate() {
   if (controller_ && current_ < 0) Enter(StateIndex(controller_->default_state()), 0);
 }
 
+void AnimationStateMachine::OnCloned() {
+  if (controller_) Enter(StateIndex(controller_->default_state()), 0);
+}
+
 void AnimationStateMachine::OnEnable() {
   if (restart_on_enable_ && controller_) Enter(StateIndex(controller_->default_state()), 0);
   restart_on_enable_ = false;

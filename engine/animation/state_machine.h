@@ -29,7 +29,8 @@ struct AnimationStateInfo {
 // controller's any-state transitions first, then the state's own, in order) enters its target
 // state from the start; the triggers it tested are used up. A state that does not loop holds its
 // last pose while its normalised time goes on growing. Deactivating the object and activating it
-// again starts the default state over; the parameters keep their values.
+// again starts the default state over; the parameters keep their values. A copy of the object
+// starts in the default state with the parameters' values of the original.
 //
 // A state's clip is found by name among the clips added here, then among those the controller
 // brought from its bundle, then among the clips of a ClipAnimation on the same object (a model's
@@ -63,6 +64,7 @@ class AnimationStateMachine : public Copyable<AnimationStateMachine, Behaviour> 
 
  protected:
   void OnCreate() override;
+  void OnCloned() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnFrame() override;

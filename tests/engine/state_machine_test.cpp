@@ -203,6 +203,18 @@ TEST_F(StateMachineTest, ReactivatingTheObjectStartsTheDefaultStateOver) {
   EXPECT_TRUE(machine->GetBool("go")) << "the parameters keep their values";
 }
 
+TEST_F(StateMachineTest, ACopyStartsInTheDefaultStateWithTheParametersOfTheOriginal) {
+  Use(R"({"parameters": [{"name": "n", "type": "int"}],
+          "states": [{"name": "Idle"}, {"name": "Move", "clip": "move"}]})");
+  machine->SetInteger("n", 4);
+  machine->Play("Move", 0.5);
+  auto* copy = world.Instantiate(*object)->GetComponent<AnimationStateMachine>();
+  EXPECT_EQ(copy->CurrentStateInfo().name, "Idle");
+  EXPECT_EQ(copy->GetInteger("n"), 4);
+  Step(0.25);
+  EXPECT_NEAR(machine->CurrentStateInfo().normalized_time, 0.75, 1e-9) << "the original goes on";
+}
+
 TEST_F(StateMachineTest, PlayEntersAStateByName) {
   Use(R"({"states": [{"name": "Idle"}, {"name": "Move", "clip": "move"}]})");
   EXPECT_TRUE(machine->Play("Move", 0.5));

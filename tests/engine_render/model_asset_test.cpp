@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/animation/model_clips.h"
 #include "engine/bundle/model_asset.h"
 #include "engine/log.h"
 #include "engine/render/mesh/mesh.h"
@@ -78,6 +79,35 @@ TEST_F(ModelAssetTest, AnimationsAreKeptAsKeyframes) {
   EXPECT_EQ(wave.channels[0].node, 2);
   EXPECT_EQ(wave.channels[0].property, engine::ModelAnimationChannel::Property::Rotation);
   EXPECT_EQ(wave.channels[0].values[2], glm::vec4(0, 0, 0.707f, 0.707f));
+}
+
+TEST_F(ModelAssetTest, AnimationsBecomeClipsWithPathsFromTheModelsObject) {
+  GltfBuilder strip = testing_models::SkinnedStrip();
+  const int times = strip.Floats({0, 1}, "SCALAR");
+  const int steps = strip.Floats({2, 0, 0, 2, 1, 0}, "VEC3");
+  // Cubic spline: in-tangent, value, out-tangent per key.
+  const int cubic = strip.Floats({0, 0, 0, 1, 1, 1, 0, 3, 0, 0, 0, 0, 2, 2, 2, 0, 0, 0}, "VEC3");
+  strip.doc["animations"] = {
+      {{"samplers",
+        {{{"input", times}, {"output", steps}, {"interpolation", "STEP"}},
+         {{"input", times}, {"output", cubic}, {"interpolation", "CUBICSPLINE"}}}},
+       {"channels",
+        {{{"sampler", 0}, {"target", {{"node", 2}, {"path", "translation"}}}},
+         {{"sampler", 1}, {"target", {{"node", 1}, {"path", "scale"}}}}}}}};
+  const auto clips = engine::ClipsFromModel(*Decode(strip.Gltf()));
+  ASSERT_EQ(clips.size(), 1u);
+  const engine::AnimationClip& clip = *clips[0];
+  EXPECT_EQ(clip.name, "Animation 1");
+  EXPECT_EQ(clip.length, 1);
+  ASSERT_EQ(clip.curves.size(), 2u);
+  EXPECT_EQ(clip.curves[0].path, "Model/Root/Tip");
+  EXPECT_EQ(clip.curves[0].Evaluate(0.99f), glm::vec4(2, 0, 0, 0)) << "a step holds";
+  EXPECT_EQ(clip.curves[0].Evaluate(1), glm::vec4(2, 1, 0, 0));
+  EXPECT_EQ(clip.curves[1].path, "Model/Root");
+  EXPECT_EQ(clip.curves[1].property, engine::TransformCurve::Property::Scale);
+  // Hermite halfway: (v0 + v1) / 2 + (out0 - in1) / 8 = 1.5 + 3 / 8 in y.
+  EXPECT_NEAR(clip.curves[1].Evaluate(0.5f).y, 1.875f, 1e-5);
+  EXPECT_NEAR(clip.curves[1].Evaluate(0.5f).x, 1.5f, 1e-5);
 }
 
 // Faults that spoil one mesh: it loads empty, the error names the asset and the mesh.
