@@ -59,6 +59,10 @@ std::string UsageText() {
   --test-scene SPACE  run the game space SPACE alone, without the hall and without servers: its
                       scripts from DATA/SPACE/lua, the network simulator with
                       DATA/Art/SPACE/Config/SPACESimulatorData.lua
+  --dev DIR...        a development run: the spaces straight from their source folders (the
+                      folders hallpack packs), no update server; a changed script is run again
+                      and "OnDevReload" called, script errors are shown on screen; the hall
+                      when a Lobby is among them, else the first space as with --test-scene
   --ca-certificates FILE
                       also trust the certificate authorities in the PEM FILE for https (the
                       system's stay trusted; repeatable)
@@ -172,6 +176,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--dev") {
+      // One or more source folders, up to the next option.
+      while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+        if (args[i + 1].empty()) {
+          result.error = "--dev: empty folder name";
+          return result;
+        }
+        o.dev_spaces.push_back(args[++i]);
+      }
+      if (o.dev_spaces.empty()) {
+        result.error = "--dev: needs the source folder of at least one space";
+        return result;
+      }
     } else if (arg == "--realtime") {
       o.real_time = true;
     } else if (arg == "--window") {
@@ -199,6 +216,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.screenshot_every != 1 && o.screenshots_dir.empty())
     result.error = "--every: needs --screenshots DIR";
+  if (!o.dev_spaces.empty() && (!o.test_scene.empty() || !o.update_server.empty()))
+    result.error =
+        "--dev: runs without servers and takes its spaces from their folders; leave "
+        "out --server and --test-scene";
   if (!o.android_host.empty() && o.platform != engine::Platform::Android)
     result.error = "--android-host: needs --platform android";
   return result;

@@ -22,6 +22,8 @@ struct PlayerOptions {
   std::string android_host;   // CLASSPATH:CLASS of a Java host activity (with --platform android)
   std::string messages_fifo;  // a FIFO whose lines "Method text" become native messages
   std::string test_scene;     // when set: the developer test scene of this game space
+  // When set: a development run of these spaces straight from their source folders.
+  std::vector<std::string> dev_spaces;
   std::vector<std::string> ca_certificate_files;  // authorities trusted besides the system's
   bool real_time = false;
   bool help = false;

@@ -1,9 +1,14 @@
 #include "app/player.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 
+#include "app/dev/collapsing_log_sink.h"
+#include "app/dev/dev_loop.h"
 #include "app/first_scene.h"
 #include "app/frame_output.h"
 #include "app/test_scene.h"
@@ -66,6 +71,36 @@ void ConfigurePlayer(const PlayerOptions& options) {
     engine::WebTrust::AddCertificateAuthorities(file);
 }
 
+std::vector<DevSpace> StartDevelopmentRun(const PlayerOptions& options) {
+  if (options.dev_spaces.empty()) return {};
+  auto spaces = PrepareDevSpaces(options.dev_spaces, engine::Paths::Get().data_folder());
+  core::AppConst::DebugMode = true;
+  core::AppConst::UpdateMode = false;
+  return spaces;
+}
+
+std::string LoadPlayerScene(const PlayerOptions& options, const std::vector<DevSpace>& dev) {
+  std::string solo_space = options.test_scene;
+  if (!dev.empty() &&
+      std::none_of(dev.begin(), dev.end(), [](const DevSpace& s) { return s.name == "Lobby"; }))
+    solo_space = dev.front().name;
+  engine::World::Get().LoadScene(0, [solo_space, dev] {
+    // The dev loop comes first, so that it sees the errors of the scripts' start.
+    if (!dev.empty()) {
+      try {
+        DevLoop::Create(dev);
+      } catch (const std::exception& e) {
+        engine::Log::Error(std::string("--dev: scripts are not reloaded: ") + e.what());
+      }
+    }
+    if (solo_space.empty())
+      BuildFirstScene();
+    else
+      BuildTestScene(solo_space);
+  });
+  return solo_space;
+}
+
 bool StartAndroidHost(const PlayerOptions& options) {
   if (options.android_host.empty()) return true;
   try {
@@ -78,8 +113,18 @@ bool StartAndroidHost(const PlayerOptions& options) {
   return true;
 }
 
-int RunPlayer(const PlayerOptions& options) {
-  engine::Log::AddSink(std::make_shared<engine::StderrSink>());
+int RunPlayer(const PlayerOptions& given) {
+  PlayerOptions options = given;
+  const bool dev = !options.dev_spaces.empty();
+  // A development run keeps its links and settings apart from the user's own data.
+  if (dev && options.data_folder.empty())
+    options.data_folder =
+        (std::filesystem::temp_directory_path() / ("hallshell-dev-" + std::to_string(getuid())))
+            .string();
+  std::shared_ptr<engine::LogSink> console = std::make_shared<engine::StderrSink>();
+  // A script failing in every frame would bury everything else.
+  if (dev) console = std::make_shared<CollapsingLogSink>(console);
+  engine::Log::AddSink(console);
   if (!options.log_file.empty()) {
     try {
       engine::Log::AddSink(std::make_shared<engine::FileSink>(options.log_file));
@@ -102,6 +147,13 @@ int RunPlayer(const PlayerOptions& options) {
     engine::Log::Error(e.what());
     return 1;
   }
+  std::vector<DevSpace> dev_spaces;
+  try {
+    dev_spaces = StartDevelopmentRun(options);
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("--dev: ") + e.what());
+    return 2;
+  }
   std::unique_ptr<FrameOutput> output;
   if (options.draws()) {
     try {
@@ -121,11 +173,7 @@ int RunPlayer(const PlayerOptions& options) {
   engine::Log::Info("hallshell starting: platform " + engine::PlatformName(options.platform) +
                     ", data path " + core::Util::DataPath() + ", shipped content " +
                     core::Util::AppContentPath() + ", update server " + core::AppConst::WebUrl);
-  if (options.test_scene.empty()) {
-    world.LoadScene(0, [] { BuildFirstScene(); });
-  } else {
-    world.LoadScene(0, [space = options.test_scene] { BuildTestScene(space); });
-  }
+  const std::string solo_space = LoadPlayerScene(options, dev_spaces);
   std::unique_ptr<platform::MessageFifo> messages;
   if (!options.messages_fifo.empty()) {
     try {
@@ -161,8 +209,7 @@ int RunPlayer(const PlayerOptions& options) {
   // never started (no network, an update server that is down, a data folder it cannot write).
   const bool limited = options.frame_limit || options.seconds_limit;
   // A test scene runs one space without the hall: it counts as started once its start ran.
-  const bool started =
-      options.test_scene.empty() ? LobbyScriptsRan() : core::GameManager::initialize;
+  const bool started = solo_space.empty() ? LobbyScriptsRan() : core::GameManager::initialize;
   const bool screenshot_written = !output || output->Finish();
   messages.reset();  // no more messages once the scene goes
   world.Shutdown();

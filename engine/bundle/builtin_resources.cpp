@@ -11,7 +11,21 @@
 
 namespace engine {
 
+namespace {
+
+std::filesystem::path& RootOverride() {
+  static std::filesystem::path root;
+  return root;
+}
+
+}  // namespace
+
+void BuiltinResources::SetDefaultRoot(std::filesystem::path root) {
+  RootOverride() = std::move(root);
+}
+
 std::filesystem::path BuiltinResources::DefaultRoot() {
+  if (!RootOverride().empty()) return RootOverride();
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
   return (ec ? std::filesystem::current_path(ec) : program.parent_path()) / "resources";

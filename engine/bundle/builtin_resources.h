@@ -19,8 +19,9 @@ class BuiltinResources : public AssetStore {
   explicit BuiltinResources(std::filesystem::path root) : root_(std::move(root)) {}
 
   // The folder "resources" beside the running program, where the build puts the repository's
-  // resources/ folder.
+  // resources/ folder, unless a development run set another.
   static std::filesystem::path DefaultRoot();
+  static void SetDefaultRoot(std::filesystem::path root);
 
   const std::filesystem::path& root() const { return root_; }
   std::string label() const override { return "built-in resources at " + root_.string(); }
