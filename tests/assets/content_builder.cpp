@@ -79,7 +79,9 @@ void WriteSampleSpace(const std::filesystem::path& folder) {
       R"({"shader": "Unlit/Texture", "properties": {"_MainTex": "cards", "_Tiling": [13, 5]}})");
   WriteFile(common / "turn.controller.json",
             R"({"parameters": [{"name": "open", "type": "trigger"}],
-      "states": [{"name": "Idle", "loop": true}, {"name": "Turn", "clip": "Take 001", "speed": 2}]})");
+      "states": [{"name": "Idle", "loop": true,
+                  "transitions": [{"to": "Turn", "conditions": [{"parameter": "open"}]}]},
+                 {"name": "Turn", "clip": "Take 001", "speed": 2}]})");
   WriteFile(common / "Take 001.clip.json", R"({"length": 0.5, "curves": [{"path": "Group001",
       "property": "rotation", "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [0, 180, 0]}]}],
       "events": [{"time": 0.5, "method": "CallBack"}]})");

@@ -179,6 +179,24 @@ TEST_F(ScriptedLoadingTest, ALoadedTemplateIsInstantiatedAtTheRootAndUnderAParen
   EXPECT_TRUE(Eval<bool>("Engine.SceneObject.Instantiate(nil) == nil"));
 }
 
+TEST_F(ScriptedLoadingTest, ALoadedControllerPlaysTheClipOfItsBundleOnAStateMachine) {
+  InitLobby();
+  Run("res:LoadAnimatorController('Lobby', 'common', 'turn', function(list) turn = list[1] end)");
+  ASSERT_TRUE(StepUntil("turn ~= nil"));
+  Run(R"(
+    card = Engine.SceneObject.New('Card')
+    face = Engine.SceneObject.New('Group001')
+    face.transform:SetParent(card.transform)
+    m = card:AddComponent(Engine.AnimationStateMachine)
+    m.controller = turn
+    m:SetTrigger('open'))");
+  Frames(1);
+  EXPECT_EQ(Eval<std::string>("m:CurrentStateInfo(0).name"), "Turn");
+  Frames(8);  // 0.27 s at the state's speed 2: past the clip's half second
+  EXPECT_GE(Eval<double>("m:CurrentStateInfo(0).normalizedTime"), 1);
+  EXPECT_NEAR(Eval<double>("face.transform.localEulerAngles.y"), 180, 1e-3);
+}
+
 TEST_F(ScriptedLoadingTest, AHeldSpriteOutlivesItsRequestAcrossFramesAndCollections) {
   InitLobby();
   Run("res:LoadSprite('Lobby', 'common', 'ace', function(list) kept = list[1] end)");
