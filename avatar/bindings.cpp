@@ -7,6 +7,7 @@
 #include "avatar/combine_renderers.h"
 #include "avatar/gaussian_blur.h"
 #include "avatar/screen_effects.h"
+#include "engine/animation/state_machine.h"
 #include "engine/physics/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
@@ -45,6 +46,19 @@ void BindCharacters(Registry& registry) {
       .Field("NanSharp", &CharacterCtrl::m_NanSharp)
       .Field("RoleParent", &CharacterCtrl::m_RoleParent)
       .Field("RoleCamera", &CharacterCtrl::m_RoleCamera)
+      .Field("Anim", &CharacterCtrl::m_Anim)
+      .Method("SetNvAnimator",
+              [](CharacterCtrl& c, engine::AnimationStateMachine* value) { c.m_Nv = value; },
+              {"value"})
+      .Method("GetNvAnimator", [](const CharacterCtrl& c) { return c.m_Nv.get(); })
+      .Method("SetNanAnimator",
+              [](CharacterCtrl& c, engine::AnimationStateMachine* value) { c.m_Nan = value; },
+              {"value"})
+      .Method("GetNanAnimator", [](const CharacterCtrl& c) { return c.m_Nan.get(); })
+      .Method("SetBool", &CharacterCtrl::SetBool, {"prameter", "value"})
+      .Method("SetFloat", &CharacterCtrl::SetFloat, {"prameter", "value"})
+      .Method("SetInteger", &CharacterCtrl::SetInteger, {"prameter", "value"})
+      .Method("SetTrigger", &CharacterCtrl::SetTrigger, {"prameter"})
       .Method("SetCharacter", &CharacterCtrl::SetCharacter, {"gender", "character"})
       .Method("SetCloths", &CharacterCtrl::SetCloths, {"cloths", "func", "layer"})
       .Method("SetMaterial", &CharacterCtrl::SetMaterial, {"material"})
@@ -56,7 +70,9 @@ void BindCharacters(Registry& registry) {
           "and the camera \"Camera\". On creation it finds what was not set, hides the camera, "
           "both bodies and \"Role\", then binds its Lua table like LuaScriptBehaviour. SetCloths, "
           "SetMaterial and GetMaterial act on the body of the current Gender; CallBack(go, param) "
-          "calls the table's CallBack(go, param).");
+          "calls the table's CallBack(go, param). SetBool, SetFloat, SetInteger and SetTrigger "
+          "set a parameter of the state machine Anim (nothing while Anim is nil); the two "
+          "bodies' state machines are found on creation and kept by SetCharacter.");
 
   registry.Class<CombineSkinnedMeshRenderer, engine::Component>("CombineSkinnedMeshRenderer")
       .Addable()

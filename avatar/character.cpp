@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "avatar/combine_renderers.h"
+#include "engine/animation/state_machine.h"
 #include "engine/log.h"
 #include "engine/physics/camera.h"
 #include "engine/render/material.h"
@@ -40,7 +41,9 @@ std::optional<T> Number(const std::string& text) {
 
 void CharacterCtrl::OnCreate() {
   engine::Transform& stage = transform();
+  if (!m_Nan) m_Nan = ComponentAt<engine::AnimationStateMachine>(stage, "Role/Nan");
   if (!m_NanSharp) m_NanSharp = ComponentAt<Character>(stage, "Role/Nan");
+  if (!m_Nv) m_Nv = ComponentAt<engine::AnimationStateMachine>(stage, "Role/Nv");
   if (!m_NvSharp) m_NvSharp = ComponentAt<Character>(stage, "Role/Nv");
   if (!m_RoleCamera) m_RoleCamera = ComponentAt<engine::Camera>(stage, "Camera");
   if (!m_RoleParent) m_RoleParent = stage.Find("Role");
@@ -61,9 +64,14 @@ Character* CharacterCtrl::SetCharacter(int32_t newGender, engine::SceneObject* c
     return nullptr;
   }
   body->m_Ctrl = this;
+  engine::Ref<engine::AnimationStateMachine>& animator = gender == kFemale ? m_Nv : m_Nan;
   engine::Ref<Character>& slot = gender == kFemale ? m_NvSharp : m_NanSharp;
-  if (Character* replaced = slot.get(); replaced && replaced != body)
-    engine::World::Get().Destroy(replaced->scene_object());
+  // The model replaced is the one its animator sits on (its body's, when it has none).
+  engine::SceneObject* replaced = animator ? animator->scene_object()
+                                  : slot   ? slot->scene_object()
+                                           : nullptr;
+  if (replaced && replaced != character) engine::World::Get().Destroy(replaced);
+  animator = character->GetComponent<engine::AnimationStateMachine>();
   slot = body;
   return body;
 }
@@ -98,6 +106,22 @@ void CharacterCtrl::SetCamera(bool openCamera) {
   if (engine::Camera* camera = m_RoleCamera.get()) camera->scene_object()->SetActive(openCamera);
 }
 
+void CharacterCtrl::SetBool(const std::string& prameter, bool value) {
+  if (engine::AnimationStateMachine* anim = m_Anim.get()) anim->SetBool(prameter, value);
+}
+
+void CharacterCtrl::SetFloat(const std::string& prameter, float value) {
+  if (engine::AnimationStateMachine* anim = m_Anim.get()) anim->SetFloat(prameter, value);
+}
+
+void CharacterCtrl::SetInteger(const std::string& prameter, int32_t value) {
+  if (engine::AnimationStateMachine* anim = m_Anim.get()) anim->SetInteger(prameter, value);
+}
+
+void CharacterCtrl::SetTrigger(const std::string& prameter) {
+  if (engine::AnimationStateMachine* anim = m_Anim.get()) anim->SetTrigger(prameter);
+}
+
 void CharacterCtrl::CallBack(const core::ScriptValue& go, const core::ScriptValue& param) {
   CallLuaScriptFunc("CallBack", go, param);
 }
@@ -111,6 +135,7 @@ Character::Character() {
 Character::Character(const Character& other)
     : engine::Copyable<Character, engine::Component>(other),
       m_Ctrl(other.m_Ctrl),
+      m_Animator(other.m_Animator),
       m_CombineMesh(other.m_CombineMesh) {
   AddAnimationEventMethods();
 }
@@ -119,6 +144,7 @@ void Character::OnCreate() {
   engine::Transform* parent = transform().parent();
   engine::Transform* grandparent = parent ? parent->parent() : nullptr;
   if (grandparent) m_Ctrl = grandparent->scene_object()->GetComponent<CharacterCtrl>();
+  if (!m_Animator) m_Animator = scene_object()->GetComponent<engine::AnimationStateMachine>();
 }
 
 CharacterCtrl* Character::Stage() const {

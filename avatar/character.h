@@ -11,6 +11,7 @@
 #include "scripting/behaviours/lua_behaviour.h"
 
 namespace engine {
+class AnimationStateMachine;
 class Camera;
 class Material;
 class SkinnedMeshRenderer;
@@ -32,8 +33,12 @@ class CharacterCtrl : public engine::Copyable<CharacterCtrl, scripting::LuaScrip
   int32_t m_ViewId = 0;
   // Merge the body's meshes after each change of outfit.
   bool m_Combine = false;
+  engine::Ref<engine::AnimationStateMachine> m_Nv;
+  engine::Ref<engine::AnimationStateMachine> m_Nan;
   engine::Ref<Character> m_NvSharp;
   engine::Ref<Character> m_NanSharp;
+  // The state machine SetBool, SetFloat, SetInteger and SetTrigger drive; empty at first.
+  engine::Ref<engine::AnimationStateMachine> m_Anim;
   engine::Ref<engine::Transform> m_RoleParent;
   engine::Ref<engine::Camera> m_RoleCamera;
 
@@ -46,6 +51,11 @@ class CharacterCtrl : public engine::Copyable<CharacterCtrl, scripting::LuaScrip
   void SetMaterial(std::shared_ptr<engine::Material> material);
   std::shared_ptr<engine::Material> GetMaterial();
   void SetCamera(bool openCamera);
+  // Set that parameter of Anim; nothing when Anim is empty.
+  void SetBool(const std::string& prameter, bool value);
+  void SetFloat(const std::string& prameter, float value);
+  void SetInteger(const std::string& prameter, int32_t value);
+  void SetTrigger(const std::string& prameter);
   // Calls the stage's Lua function "CallBack" with (go, param).
   void CallBack(const core::ScriptValue& go, const core::ScriptValue& param);
 
@@ -66,6 +76,7 @@ class Character : public engine::Copyable<Character, engine::Component> {
   Character(const Character& other);
 
   engine::Ref<CharacterCtrl> m_Ctrl;
+  engine::Ref<engine::AnimationStateMachine> m_Animator;
   // The renderer of the merged mesh, once there is one.
   engine::Ref<engine::SkinnedMeshRenderer> m_CombineMesh;
 

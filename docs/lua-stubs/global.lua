@@ -1264,7 +1264,7 @@ function Character:SetMaterial(material) end
 ---@param layer integer
 function Character:SetCloths(cloths, func, layer) end
 
---- The avatar stage: "Role/Nan" (Gender 1) and "Role/Nv" (Gender 2) under "Role", and the camera "Camera". On creation it finds what was not set, hides the camera, both bodies and "Role", then binds its Lua table like LuaScriptBehaviour. SetCloths, SetMaterial and GetMaterial act on the body of the current Gender; CallBack(go, param) calls the table's CallBack(go, param).
+--- The avatar stage: "Role/Nan" (Gender 1) and "Role/Nv" (Gender 2) under "Role", and the camera "Camera". On creation it finds what was not set, hides the camera, both bodies and "Role", then binds its Lua table like LuaScriptBehaviour. SetCloths, SetMaterial and GetMaterial act on the body of the current Gender; CallBack(go, param) calls the table's CallBack(go, param). SetBool, SetFloat, SetInteger and SetTrigger set a parameter of the state machine Anim (nothing while Anim is nil); the two bodies' state machines are found on creation and kept by SetCharacter.
 ---@class CharacterCtrl : LuaScriptBehaviour
 ---@field Gender integer
 ---@field ViewId integer
@@ -1273,7 +1273,35 @@ function Character:SetCloths(cloths, func, layer) end
 ---@field NanSharp Character|nil
 ---@field RoleParent Engine.Transform|nil
 ---@field RoleCamera Engine.Camera|nil
+---@field Anim Engine.AnimationStateMachine|nil
 CharacterCtrl = {}
+
+---@param value Engine.AnimationStateMachine|nil
+function CharacterCtrl:SetNvAnimator(value) end
+
+---@return Engine.AnimationStateMachine|nil
+function CharacterCtrl:GetNvAnimator() end
+
+---@param value Engine.AnimationStateMachine|nil
+function CharacterCtrl:SetNanAnimator(value) end
+
+---@return Engine.AnimationStateMachine|nil
+function CharacterCtrl:GetNanAnimator() end
+
+---@param prameter string
+---@param value boolean
+function CharacterCtrl:SetBool(prameter, value) end
+
+---@param prameter string
+---@param value number
+function CharacterCtrl:SetFloat(prameter, value) end
+
+---@param prameter string
+---@param value integer
+function CharacterCtrl:SetInteger(prameter, value) end
+
+---@param prameter string
+function CharacterCtrl:SetTrigger(prameter) end
 
 ---@param gender integer
 ---@param character Engine.SceneObject|nil

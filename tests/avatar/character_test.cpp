@@ -2,9 +2,11 @@
 
 #include "avatar/character.h"
 #include "core/facade.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/animation/state_machine.h"
+#include "engine/bundle/animator_controller_asset.h"
 #include "engine/log.h"
 #include "engine/loop.h"
-#include "engine/animation/clip_animation.h"
 #include "engine/physics/camera.h"
 #include "engine/render/mesh/mesh_renderer.h"
 #include "engine/scene_object.h"
@@ -72,9 +74,11 @@ class CharacterTest : public testing::Test {
     stage_object->SetActive(false);
     auto* role = SceneObject::Create("Role", &stage_object->transform());
     nan = avatar_test::MakeBody(avatar_test::StandardParts(), &role->transform());
+    AddStateMachine(*nan);
     nan->AddComponent<Character>();
     nv = avatar_test::MakeBody(avatar_test::StandardParts(), &role->transform());
     nv->set_name("Nv");
+    AddStateMachine(*nv);
     nv->AddComponent<Character>();
     if (with_camera)
       SceneObject::Create("Camera", &stage_object->transform())->AddComponent<engine::Camera>();
@@ -83,6 +87,21 @@ class CharacterTest : public testing::Test {
     stage_object->SetActive(true);
     SetGlobal("stage", stage);
     return stage;
+  }
+  static engine::AnimationStateMachine* AddStateMachine(SceneObject& body) {
+    using Controller = engine::AnimatorControllerAsset;
+    auto* machine = body.AddComponent<engine::AnimationStateMachine>();
+    using Type = Controller::ParameterType;
+    Controller::State idle;
+    idle.name = "Idle";
+    machine->set_controller(
+        std::make_shared<Controller>("body",
+                                     std::vector<Controller::Parameter>{{"speed", Type::Float, 0},
+                                                                        {"wave", Type::Trigger, 0},
+                                                                        {"sit", Type::Bool, 0},
+                                                                        {"pose", Type::Int, 0}},
+                                     std::vector<Controller::State>{idle}, "Idle"));
+    return machine;
   }
   // Shows the stage's role and the body of `gender`, as the scripts do.
   void Show(CharacterCtrl& stage, SceneObject& body) {
@@ -120,6 +139,29 @@ TEST_F(CharacterTest, CreationFindsTheStagesPartsHidesThemAndThenBindsTheLuaTabl
   EXPECT_EQ(nan->GetComponent<Character>()->m_Ctrl.get(), stage);
 }
 
+TEST_F(CharacterTest, TheParameterSettersDriveAnimAndDoNothingWhileItIsEmpty) {
+  CharacterCtrl* stage = MakeStage();
+  EXPECT_EQ(stage->m_Nan.get(), nan->GetComponent<engine::AnimationStateMachine>());
+  EXPECT_EQ(stage->m_Nv.get(), nv->GetComponent<engine::AnimationStateMachine>());
+  Run("stage:SetFloat('speed', 2); stage:SetTrigger('wave')");
+  EXPECT_TRUE(log->Lines().empty());
+  EXPECT_EQ(nan->GetComponent<engine::AnimationStateMachine>()->GetFloat("speed"), 0);
+  Run(R"(
+    stage.Anim = stage:GetNvAnimator()
+    stage:SetFloat("speed", 2.5)
+    stage:SetBool("sit", true)
+    stage:SetInteger("pose", 3)
+    stage:SetTrigger("wave")
+  )");
+  auto* anim = nv->GetComponent<engine::AnimationStateMachine>();
+  EXPECT_EQ(anim->GetFloat("speed"), 2.5f);
+  EXPECT_TRUE(anim->GetBool("sit"));
+  EXPECT_EQ(anim->GetInteger("pose"), 3);
+  EXPECT_TRUE(anim->GetBool("wave"));
+  Run("stage:SetNanAnimator(stage:GetNvAnimator())");
+  EXPECT_EQ(stage->m_Nan.get(), anim);
+}
+
 TEST_F(CharacterTest, AStageWithoutACameraLeavesRoleCameraEmptyAndSetCameraDoesNothing) {
   MakeStage(false);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(Eval("stage.RoleCamera")));
@@ -140,6 +182,7 @@ TEST_F(CharacterTest, SetCharacterReplacesTheFemaleModelAndLeavesTheMaleOne) {
   Frame();
   EXPECT_FALSE(old_nv);
   EXPECT_EQ(stage->m_NvSharp.get(), model->GetComponent<Character>());
+  EXPECT_FALSE(stage->m_Nv) << "the new model has no state machine";
   EXPECT_EQ(stage->m_NanSharp.get(), nan->GetComponent<Character>());
   // Installing the same model again keeps it.
   Run("stage:SetCharacter(2, model)");
