@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@
 #include "engine/bundle/bundle.h"
 #include "engine/bundle/font_asset.h"
 #include "engine/bundle/material_asset.h"
+#include "engine/bundle/model_asset.h"
 #include "engine/bundle/sprite_asset.h"
 #include "engine/bundle/template_asset.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/bundle/texture_asset.h"
+#include "engine/render/mesh/model_instance.h"
+#include "engine/scene_object.h"
 #include "scripting/bind/area.h"
 
 namespace {
@@ -28,6 +32,13 @@ using LuaCallback = std::shared_ptr<core::ScriptFunction>;
 using Names = std::vector<std::string>;
 
 constexpr const char* kEngine = "Engine";
+
+// Besides the type names of LoadResource, an open bundle gives its models and shaders.
+std::optional<AssetKind> BundleKind(const std::string& type) {
+  if (type == "Model") return AssetKind::Model;
+  if (type == "Shader") return AssetKind::Shader;
+  return ResourceManager::KindFromTypeName(type);
+}
 
 void BindAssetKinds(scripting::bind::Registry& registry) {
   using namespace engine;
@@ -103,20 +114,31 @@ void BindAssetKinds(scripting::bind::Registry& registry) {
                 })
       .Doc("An animation state machine: the names of its parameters, in their order.");
   registry.Class<FontAsset, Asset>("Font", kEngine).Doc("A font file for text.");
+  registry.Class<ModelAsset, Asset>("Model", kEngine)
+      .Method("Instantiate",
+              [](ModelAsset& model, Transform* parent) {
+                return InstantiateModel(
+                    std::static_pointer_cast<ModelAsset>(model.shared_from_this()), parent);
+              },
+              {"parent"})
+      .Doc(
+          "A glTF model; Instantiate(parent) builds its node hierarchy as scene objects under "
+          "parent (a root when nil), one object named after the model on top.");
 
   registry.Class<Bundle>("AssetBundle", kEngine)
       .Method("LoadAsset",
               [](Bundle& bundle, const std::string& name,
                  const std::string& assetType) -> std::shared_ptr<Asset> {
-                auto kind = ResourceManager::KindFromTypeName(assetType);
+                auto kind = BundleKind(assetType);
                 return kind ? bundle.Load(*kind, name) : nullptr;
               },
               {"name", "assetType"})
       .Method("Unload", &Bundle::Unload, {"unloadAllLoadedObjects"})
       .Doc(
           "An open bundle: LoadAsset(name, typeName) with the type names of "
-          "ResourceManager.LoadResource (nil when absent); Unload(true) also destroys what was "
-          "loaded from it.");
+          "ResourceManager.LoadResource, \"Model\" or \"Shader\" (nil when absent; a loaded "
+          "shader is found by name while a script holds it); Unload(true) also destroys what "
+          "was loaded from it.");
 }
 
 // The name and list forms of one typed loader family; the audio family has the list form only.

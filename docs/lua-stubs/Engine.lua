@@ -74,7 +74,15 @@ Engine.AnimatorController = {}
 ---@class Engine.Font : Engine.Asset
 Engine.Font = {}
 
---- An open bundle: LoadAsset(name, typeName) with the type names of ResourceManager.LoadResource (nil when absent); Unload(true) also destroys what was loaded from it.
+--- A glTF model; Instantiate(parent) builds its node hierarchy as scene objects under parent (a root when nil), one object named after the model on top.
+---@class Engine.Model : Engine.Asset
+Engine.Model = {}
+
+---@param parent Engine.Transform|nil
+---@return Engine.SceneObject|nil
+function Engine.Model:Instantiate(parent) end
+
+--- An open bundle: LoadAsset(name, typeName) with the type names of ResourceManager.LoadResource, "Model" or "Shader" (nil when absent; a loaded shader is found by name while a script holds it); Unload(true) also destroys what was loaded from it.
 ---@class Engine.AssetBundle
 Engine.AssetBundle = {}
 

@@ -3,6 +3,7 @@
 require "Lobby/LoginNet"
 require "Lobby/SpaceInstaller"
 require "Lobby/LobbySound"
+require "Lobby/AvatarStage"
 
 GameInstance = {}
 
@@ -66,6 +67,7 @@ function GameInstance.Initialize()
   Util.Log("GameInstance.Initialize: the lobby is up")
   LobbySound.Start()
   StartClock()
+  AvatarStage.Start()
   -- The WeChat sign-in: on a phone the host answers with WeChat.SuccessToWx later.
   local native = CrossPlatform.Inst.PlatFormInstance
   if native:RegisterToWx() then native:LoginToWx() end
