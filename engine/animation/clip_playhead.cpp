@@ -124,13 +124,15 @@ void ClipPlayhead::Bind(Transform& root) {
   bound_clip_ = clip_;
   bound_root_ = Ref<Transform>(&root);
   targets_.clear();
+  const bool warned = std::find(warned_.begin(), warned_.end(), clip_) != warned_.end();
   for (const TransformCurve& curve : clip_->curves) {
     Transform* target = curve.path.empty() ? &root : root.Find(curve.path);
-    if (!target)
+    if (!target && !warned)
       Log::Warning("animation clip '" + clip_->name + "' on " + root.scene_object()->name() +
                    ": no object at '" + curve.path + "'; its curve is skipped");
     targets_.emplace_back(target);
   }
+  if (!warned) warned_.push_back(clip_);
 }
 
 void ClipPlayhead::Sample(Transform& root) {

@@ -48,7 +48,8 @@ class ClipPlayhead {
 
   void Advance(double seconds, const EventSink& raise);
   // Poses the objects below `root` that the clip's curves name. A path that names no object is
-  // skipped with one warning naming the clip, the path and `root`.
+  // skipped, with a warning naming the clip, the path and `root` the first time this playhead
+  // plays that clip.
   void Sample(Transform& root);
 
  private:
@@ -71,6 +72,8 @@ class ClipPlayhead {
   std::shared_ptr<const AnimationClip> bound_clip_;  // held, so its address is not reused
   Ref<Transform> bound_root_;
   std::vector<Ref<Transform>> targets_;
+  // Clips whose missing paths were warned about; held, so their addresses are not reused.
+  std::vector<std::shared_ptr<const AnimationClip>> warned_;
 };
 
 }  // namespace engine

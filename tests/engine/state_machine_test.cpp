@@ -261,6 +261,23 @@ TEST_F(StateMachineTest, UnknownNamesAreWarnedAboutByNameAndChangeNothing) {
   EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "dancer"));
 }
 
+TEST_F(StateMachineTest, AClipWithAMissingPathIsWarnedAboutOnceHoweverOftenItsStateStarts) {
+  machine->AddClip(MoveClip("lost", "Leg", 1, ClipWrap::Once));
+  Use(R"({"states": [{"name": "Kick", "clip": "lost"}, {"name": "Move", "clip": "move"}]})");
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    machine->Play("Move");
+    Frame();
+    object->SetActive(false);
+    object->SetActive(true);
+  }
+  int warnings = 0;
+  for (const auto& line : log->Lines())
+    if (line.level == engine::LogLevel::Warning && line.text.find("'Leg'") != std::string::npos)
+      ++warnings;
+  EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(StateMachineTest, WithoutAControllerNothingHappens) {
   Frame();
   EXPECT_EQ(Current(), "");
