@@ -8,8 +8,12 @@
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/scene_object.h"
-#include "engine/ui/button.h"
-#include "engine/ui/text_label.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/default_controls.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_layout.h"
 #include "net/net_simulator.h"
 #include "scripting/lua_loader.h"
 #include "scripting/lua_manager.h"
@@ -17,25 +21,37 @@
 namespace app {
 namespace {
 
-// The simulator's panel: a button per action with its caption, and the text field.
+constexpr int kUiLayer = 5;
+
+// The simulator's panel, a strip at the bottom of the screen over the game: the text field, and
+// a button per action with its caption ("Background/inputText", "Background/autoPackage", ...).
 void BuildSimulatorPanel() {
   auto* panel = engine::SceneObject::Create("NetSimulator");
   panel->SetActive(false);
+  panel->layer = kUiLayer;
+  panel->AddComponent<engine::Canvas>()->sorting_order = 100;
+  panel->AddComponent<engine::CanvasScaler>();
+  auto* strip = engine::SceneObject::Create("Background", &panel->transform());
+  strip->layer = kUiLayer;
+  auto* layout = strip->AddComponent<engine::RectLayout>();
+  layout->anchor_min = layout->anchor_max = {0.5f, 0.0f};
+  layout->pivot = {0.5f, 0.0f};
+  layout->anchored_position = {0, 12};
+  layout->size_offset = {520, 170};
+  strip->AddComponent<engine::Image>()->color = {0.05f, 0.06f, 0.1f, 0.85f};
+
   auto* simulator = panel->AddComponent<net::NetSimulator>();
-  auto button = [panel](const char* name, const char* caption) {
-    auto* object = engine::SceneObject::Create(name, &panel->transform());
-    engine::SceneObject::Create("Text", &object->transform())
-        ->AddComponent<engine::TextLabel>()
-        ->text = caption;
-    return object->AddComponent<engine::Button>();
+  // Placed from the strip's centre.
+  simulator->inputText =
+      engine::CreateInputField(*strip, "inputText", "命令或 Lua 代码", {0, 50}, {480, 34});
+  auto button = [strip](const char* name, const char* caption, glm::vec2 at) {
+    return engine::CreateButton(*strip, name, caption, at, {160, 34});
   };
-  simulator->updateUser = button("updateUser", "用户进入");
-  simulator->autoPackage = button("autoPackage", "自动发包");
-  simulator->specilPackage = button("specilPackage", "指定包");
-  simulator->appendPackage = button("appendPackage", "追加包");
-  simulator->doLuaString = button("doLuaString", "执行Lua");
-  simulator->inputText = engine::SceneObject::Create("inputText", &panel->transform())
-                             ->AddComponent<engine::TextLabel>();
+  simulator->updateUser = button("updateUser", "用户进入", {-170, 0});
+  simulator->autoPackage = button("autoPackage", "自动发包", {0, 0});
+  simulator->specilPackage = button("specilPackage", "指定包", {170, 0});
+  simulator->appendPackage = button("appendPackage", "追加包", {-85, -50});
+  simulator->doLuaString = button("doLuaString", "执行Lua", {85, -50});
   panel->SetActive(true);
 }
 

@@ -51,8 +51,8 @@ void NetSimulator::Bind(const engine::Ref<engine::Button>& button, const char* f
 }
 
 core::ScriptValues NetSimulator::InputText() const {
-  engine::TextLabel* field = inputText.get();
-  return {field ? field->text : std::string()};
+  engine::InputField* field = inputText.get();
+  return {field ? field->text() : std::string()};
 }
 
 void NetSimulator::OnFirstFrame() {

@@ -7,7 +7,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/ui/button.h"
-#include "engine/ui/text_label.h"
+#include "engine/ui/input_field.h"
 
 namespace net {
 
@@ -30,7 +30,7 @@ class NetSimulator final : public engine::Behaviour {
   engine::Ref<engine::Button> specilPackage;
   engine::Ref<engine::Button> appendPackage;
   engine::Ref<engine::Button> doLuaString;
-  engine::Ref<engine::TextLabel> inputText;
+  engine::Ref<engine::InputField> inputText;
 
   // "{data folder}/Art/{space}/Config/{space}SimulatorData.lua" for the test scene's space.
   static std::string DataFilePath();

@@ -9,11 +9,11 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/subtree_ref.h"
+#include "engine/ui/text_label.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {
 
-class TextLabel;
 
 // A one-line text entry. Its text is drawn by a text label (masked with "*" for passwords);
 // while it is being edited, a caret and the selection are drawn over the label and the text an

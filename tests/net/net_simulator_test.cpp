@@ -70,8 +70,8 @@ class NetSimulatorTest : public testing::Test {
     simulator->appendPackage = button("appendPackage");
     simulator->doLuaString = button("doLuaString");
     field = engine::SceneObject::Create("inputText", &panel->transform())
-                ->AddComponent<engine::TextLabel>();
-    field->text = "typed text";
+                ->AddComponent<engine::InputField>();
+    field->set_text("typed text");
     simulator->inputText = field;
     panel->SetActive(true);
     loop.Step(1.0 / 30);
@@ -87,7 +87,7 @@ class NetSimulatorTest : public testing::Test {
   engine::Loop loop{engine::World::Get()};
   scripting::LuaManager* lua = nullptr;
   std::map<std::string, engine::Button*> buttons;
-  engine::TextLabel* field = nullptr;
+  engine::InputField* field = nullptr;
 };
 
 TEST_F(NetSimulatorTest, TheDataFileIsNamedAfterTheTestScenesSpace) {
