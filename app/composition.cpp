@@ -2,6 +2,7 @@
 
 #include "assets/resource_manager.h"
 #include "assets/sound_manager.h"
+#include "avatar/template_components.h"
 #include "cards/template_components.h"
 #include "content/lobby_content.h"
 #include "content/lua_game_manager.h"
@@ -35,6 +36,7 @@ void ComposeShell() {
   SupplyManagerCreator("HTTPSManager", CreateManager<net::HTTPSManager>);
   core::GameManager::SetContentFlowFactory(content::MakeLobbyContent);
   cards::RegisterTemplateComponents();
+  avatar::RegisterTemplateComponents();
 }
 
 }  // namespace app

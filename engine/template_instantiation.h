@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 
 #include "engine/bundle/property_value.h"
 #include "engine/bundle/template_asset.h"
@@ -30,6 +31,19 @@ class ComponentFactory {
  private:
   std::map<std::string, Creator> creators_;
 };
+
+// Sets `out` from the component property `key` when it has the kind of `out` (a number for an
+// arithmetic member, a boolean, a text); a missing property or one of another kind leaves `out`.
+template <class T>
+void ReadProperty(const PropertyValue::Object& properties, const char* key, T& out) {
+  auto it = properties.find(key);
+  if (it == properties.end()) return;
+  if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>) {
+    if (auto* value = it->second.Get<T>()) out = *value;
+  } else if (auto* number = it->second.Get<double>()) {
+    out = static_cast<T>(*number);
+  }
+}
 
 // Builds the scene objects of a template under `parent` (a root when null). The copy's root is
 // named after the template's root with the suffix "(Clone)". Components are added while the

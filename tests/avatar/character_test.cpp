@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "avatar/character.h"
+#include "avatar/combine_renderers.h"
+#include "avatar/gaussian_blur.h"
+#include "avatar/screen_effects.h"
+#include "avatar/template_components.h"
 #include "core/facade.h"
 #include "engine/animation/clip_animation.h"
 #include "engine/animation/state_machine.h"
 #include "engine/bundle/animator_controller_asset.h"
+#include "engine/bundle/template_asset.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/physics/camera.h"
 #include "engine/render/mesh/mesh_renderer.h"
 #include "engine/scene_object.h"
+#include "engine/template_instantiation.h"
 #include "engine/world.h"
 #include "scripting/behaviours/script_value.h"
 #include "scripting/lua_manager.h"
@@ -303,6 +309,47 @@ TEST_F(CharacterTest, ScriptsReachTheEffectsSharedValuesAndMembers) {
   Frame();
   EXPECT_EQ(std::get<double>(Eval("blur.BlurIterations")), 1);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(Eval("blur.CurShader")));
+}
+
+}  // namespace
+
+namespace {
+
+// A stage as content writes it: the template's component types and their properties.
+TEST_F(CharacterTest, AStageFromATemplateFindsItsBodiesAndTheEffectsTakeTheirProperties) {
+  avatar::RegisterTemplateComponents();
+  const std::string json = R"({"name": "Stage",
+    "components": [{"type": "CharacterCtrl",
+                    "properties": {"luafile": "none", "Gender": 2, "Combine": true}}],
+    "children": [
+      {"name": "Role", "children": [
+        {"name": "Nan", "components": [{"type": "Character"}]},
+        {"name": "Nv", "components": [{"type": "Character"}]}]},
+      {"name": "Effects", "components": [
+        {"type": "GaussianBlur", "properties": {"DownSampleNum": 1, "BlurIterations": 4}},
+        {"type": "ShakeCameraControl", "properties": {"StartTime": 0.5, "IsShake": true}},
+        {"type": "RendererQueueEdit", "properties": {"RenderQueue": 2600}},
+        {"type": "BulletMoveController", "properties": {"ySpeed": 2}},
+        {"type": "CombineMeshRenderer", "properties": {"isAwake": false}}]}]})";
+  const auto asset = engine::TemplateAsset::Decode(
+      "Stage", std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+  SceneObject* stage_root = engine::InstantiateTemplate(*asset);
+  auto* stage = stage_root->GetComponent<CharacterCtrl>();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->gender, 2);
+  EXPECT_TRUE(stage->m_Combine);
+  ASSERT_TRUE(stage->m_NvSharp);
+  EXPECT_EQ(stage->m_NvSharp->scene_object()->name(), "Nv");
+  EXPECT_FALSE(stage->m_RoleParent->scene_object()->active_self());
+  EXPECT_FALSE(stage->m_RoleCamera);
+  SceneObject* effects = stage_root->transform().Find("Effects")->scene_object();
+  EXPECT_EQ(effects->GetComponent<avatar::GaussianBlur>()->DownSampleNum, 1);
+  EXPECT_EQ(effects->GetComponent<avatar::GaussianBlur>()->BlurIterations, 4);
+  EXPECT_EQ(effects->GetComponent<avatar::ShakeCameraControl>()->StartTime, 0.5f);
+  EXPECT_TRUE(effects->GetComponent<avatar::ShakeCameraControl>()->isShake);
+  EXPECT_EQ(effects->GetComponent<avatar::RendererQueueEdit>()->RenderQueue, 2600);
+  EXPECT_EQ(effects->GetComponent<avatar::BulletMoveController>()->ySpeed, 2.0f);
+  EXPECT_NE(effects->GetComponent<avatar::CombineMeshRenderer>(), nullptr);
 }
 
 }  // namespace
