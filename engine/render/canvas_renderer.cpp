@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 
 #include "engine/physics/camera.h"
 #include "engine/render/gl_device.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/ui_geometry.h"
 #include "engine/world.h"
 
@@ -53,22 +56,39 @@ float CanvasRenderer::Collect(Canvas& canvas, int width, int height) {
   for (auto& component : root.scene_object()->components())
     if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic && graphic->enabled)
       graphic->Populate(context, whole);
-  for (Transform* child : root.children()) CollectTree(*child, whole, scale, glm::mat3(1.0f));
+  for (Transform* child : root.children())
+    CollectTree(*child, whole, scale, glm::mat3(1.0f), std::nullopt);
   return scale;
 }
 
 void CanvasRenderer::CollectTree(Transform& node, const UiRect& parent, float scale_factor,
-                                 const glm::mat3& parent_placement) {
+                                 const glm::mat3& parent_placement,
+                                 const std::optional<UiRect>& clip) {
   SceneObject& object = *node.scene_object();
   if (!object.active_self()) return;
   const auto* layout = object.GetComponent<RectLayout>();
   const UiRect rect = layout ? layout->Place(parent) : parent;
   const glm::mat3 placement = parent_placement * ElementPlacement(node, PivotIn(node, rect));
-  UiDrawContext context(list_, scale_factor, placement);
+  UiDrawContext context(list_, scale_factor, placement, clip);
   for (auto& component : object.components())
     if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic && graphic->enabled)
       graphic->Populate(context, rect);
-  for (Transform* child : node.children()) CollectTree(*child, rect, scale_factor, placement);
+  // A mask clips the children to its rectangle as placed on the canvas (the box around it when
+  // turned) and to the masks around it.
+  std::optional<UiRect> child_clip = clip;
+  if (const auto* mask = object.GetComponent<RectMask>(); mask && mask->enabled) {
+    glm::vec2 min(std::numeric_limits<float>::max()), max(std::numeric_limits<float>::lowest());
+    for (const glm::vec2 corner : {rect.min, rect.max, glm::vec2(rect.min.x, rect.max.y),
+                                   glm::vec2(rect.max.x, rect.min.y)}) {
+      const glm::vec2 at(placement * glm::vec3(corner, 1.0f));
+      min = glm::min(min, at);
+      max = glm::max(max, at);
+    }
+    child_clip =
+        clip ? UiRect{glm::max(clip->min, min), glm::min(clip->max, max)} : UiRect{min, max};
+  }
+  for (Transform* child : node.children())
+    CollectTree(*child, rect, scale_factor, placement, child_clip);
 }
 
 void CanvasRenderer::DrawOverlays(GlDevice& device, int width, int height) {

@@ -2,6 +2,7 @@
 
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
+#include <optional>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -33,7 +34,7 @@ class CanvasRenderer {
   // Collects the canvas's quads in canvas units; returns the scale factor.
   float Collect(Canvas& canvas, int width, int height);
   void CollectTree(Transform& node, const UiRect& parent, float scale_factor,
-                   const glm::mat3& placement);
+                   const glm::mat3& placement, const std::optional<UiRect>& clip);
 
   DrawList list_;
 };

@@ -7,6 +7,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/toggle.h"
@@ -114,6 +117,33 @@ InputField* CreateInputField(SceneObject& parent, const std::string& name,
   field->set_text_component(text);
   field->set_placeholder(hint);
   return field;
+}
+
+ScrollRect* CreateScrollView(SceneObject& parent, const std::string& name, glm::vec2 position,
+                             glm::vec2 size, float content_height) {
+  SceneObject* root = Element(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position);
+  Fill(*root, kTrack * glm::vec4(0.6f, 0.6f, 0.6f, 1));
+  const float bar = 10;
+  // The viewport leaves the right edge to the bar.
+  SceneObject* viewport = Element(*root, "Viewport", {0, 0}, {1, 1}, {-bar, 0}, {-bar / 2, 0});
+  viewport->AddComponent<RectMask>();
+  SceneObject* content = Element(*viewport, "Content", {0, 1}, {1, 1}, {0, content_height});
+  content->GetComponent<RectLayout>()->pivot = {0.5f, 1};
+  SceneObject* track =
+      Element(*root, "Scrollbar Vertical", {1, 0}, {1, 1}, {bar, 0}, {-bar / 2, 0});
+  Fill(*track, kTrack);
+  SceneObject* area = Element(*track, "Sliding Area", {0, 0}, {1, 1}, {-2, -2});
+  SceneObject* handle = Element(*area, "Handle", {0, 0}, {1, 1}, {0, 0});
+  auto* scrollbar = track->AddComponent<Scrollbar>();
+  scrollbar->set_direction(Scrollbar::Direction::BottomToTop);
+  scrollbar->set_target_graphic(Fill(*handle, kFace));
+  scrollbar->set_handle_rect(handle->GetComponent<RectLayout>());
+  auto* scroll = root->AddComponent<ScrollRect>();
+  scroll->horizontal = false;
+  scroll->set_viewport(viewport->GetComponent<RectLayout>());
+  scroll->set_content(content->GetComponent<RectLayout>());
+  scroll->set_vertical_scrollbar(scrollbar);
+  return scroll;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@ namespace engine {
 
 class Button;
 class InputField;
+class ScrollRect;
 class SceneObject;
 class Slider;
 class Toggle;
@@ -17,7 +18,9 @@ class Toggle;
 //   button: "Text";
 //   slider: "Background", "Fill Area/Fill", "Handle Slide Area/Handle";
 //   toggle: "Background", "Background/Checkmark", "Label";
-//   input field: "Text Area/Placeholder", "Text Area/Text".
+//   input field: "Text Area/Placeholder", "Text Area/Text";
+//   scroll view: "Viewport" (masked), "Viewport/Content" (`content_height` high, from the top),
+//                "Scrollbar Vertical/Sliding Area/Handle".
 Button* CreateButton(SceneObject& parent, const std::string& name, const std::string& label,
                      glm::vec2 position = {0, 0}, glm::vec2 size = {160, 30});
 Slider* CreateSlider(SceneObject& parent, const std::string& name, glm::vec2 position = {0, 0},
@@ -27,5 +30,8 @@ Toggle* CreateToggle(SceneObject& parent, const std::string& name, const std::st
 InputField* CreateInputField(SceneObject& parent, const std::string& name,
                              const std::string& placeholder, glm::vec2 position = {0, 0},
                              glm::vec2 size = {160, 30});
+ScrollRect* CreateScrollView(SceneObject& parent, const std::string& name,
+                             glm::vec2 position = {0, 0}, glm::vec2 size = {160, 200},
+                             float content_height = 400);
 
 }  // namespace engine

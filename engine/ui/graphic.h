@@ -3,6 +3,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "engine/component.h"
@@ -21,11 +22,14 @@ class UiDrawContext {
  public:
   UiDrawContext(DrawList& list, float scale_factor) : list_(list), scale_factor_(scale_factor) {}
   // `placement` maps the element's canvas units to the canvas's: the offset, rotation and scale
-  // of the element's transform and its ancestors', about each one's pivot.
-  UiDrawContext(DrawList& list, float scale_factor, const glm::mat3& placement)
-      : list_(list), scale_factor_(scale_factor), placement_(placement) {}
+  // of the element's transform and its ancestors', about each one's pivot. `clip` is the
+  // rectangle of the masks around the element, in the canvas's units.
+  UiDrawContext(DrawList& list, float scale_factor, const glm::mat3& placement,
+                std::optional<UiRect> clip = std::nullopt)
+      : list_(list), scale_factor_(scale_factor), placement_(placement), clip_(clip) {}
 
   // Quads drawn with `material`, sampling `texture` (nullptr: the material's main texture).
+  // Inside a mask they are cut to its rectangle.
   void AddQuads(const Material& material, const TextureAsset* texture, std::span<const Quad> quads);
   // Screen pixels per canvas unit (text rasterises its glyphs at this scale to stay sharp).
   float scale_factor() const { return scale_factor_; }
@@ -34,7 +38,13 @@ class UiDrawContext {
   DrawList& list_;
   float scale_factor_;
   glm::mat3 placement_{1.0f};
+  std::optional<UiRect> clip_;
 };
+
+// The part of a quad inside `clip`, its texture coordinates cut to match; nothing when none of
+// it is inside. An axis-aligned quad is cut exactly; a turned one is kept whole unless it lies
+// wholly outside.
+std::optional<Quad> ClipQuad(const Quad& quad, const UiRect& clip);
 
 // A UI element that draws in its rectangle: images, raw images and text. The canvas asks every
 // graphic on an active object for its quads once per frame, in hierarchy order.

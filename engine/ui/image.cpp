@@ -1,5 +1,6 @@
 #include "engine/ui/image.h"
 
+#include <glm/common.hpp>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -9,18 +10,53 @@ namespace engine {
 
 void UiDrawContext::AddQuads(const Material& material, const TextureAsset* texture,
                              std::span<const Quad> quads) {
-  if (placement_ == glm::mat3(1.0f)) {
+  if (placement_ == glm::mat3(1.0f) && !clip_) {
     list_.AddQuads(DrawOrder{}, material, texture, quads);
     return;
   }
-  std::vector<Quad> placed(quads.begin(), quads.end());
-  for (Quad& quad : placed)
+  std::vector<Quad> placed;
+  placed.reserve(quads.size());
+  for (Quad quad : quads) {
     for (QuadVertex& corner : quad.corners) {
       const glm::vec3 at = placement_ * glm::vec3(corner.position.x, corner.position.y, 1.0f);
       corner.position.x = at.x;
       corner.position.y = at.y;
     }
-  list_.AddQuads(DrawOrder{}, material, texture, placed);
+    if (!clip_) {
+      placed.push_back(quad);
+    } else if (auto cut = ClipQuad(quad, *clip_)) {
+      placed.push_back(*cut);
+    }
+  }
+  if (!placed.empty()) list_.AddQuads(DrawOrder{}, material, texture, placed);
+}
+
+std::optional<Quad> ClipQuad(const Quad& quad, const UiRect& clip) {
+  glm::vec2 min(quad.corners[0].position), max = min;
+  for (const QuadVertex& corner : quad.corners) {
+    min = glm::min(min, glm::vec2(corner.position));
+    max = glm::max(max, glm::vec2(corner.position));
+  }
+  const glm::vec2 cut_min = glm::max(min, clip.min);
+  const glm::vec2 cut_max = glm::min(max, clip.max);
+  if (!(cut_min.x < cut_max.x && cut_min.y < cut_max.y)) return std::nullopt;
+  if (cut_min == min && cut_max == max) return quad;
+  // Corners counter-clockwise from the bottom-left: an axis-aligned quad has 0 at its minimum
+  // and 2 at its maximum.
+  const QuadVertex& lo = quad.corners[0];
+  const QuadVertex& hi = quad.corners[2];
+  if (glm::vec2(lo.position) != min || glm::vec2(hi.position) != max) return quad;
+  Quad cut = quad;
+  const glm::vec2 size = max - min;
+  for (QuadVertex& corner : cut.corners) {
+    const glm::vec2 at = glm::clamp(glm::vec2(corner.position), cut_min, cut_max);
+    // Texture coordinates move with the position along each axis of the rectangle.
+    const glm::vec2 share(size.x > 0 ? (at.x - min.x) / size.x : 0,
+                          size.y > 0 ? (at.y - min.y) / size.y : 0);
+    corner.uv = glm::mix(lo.uv, hi.uv, share);
+    corner.position = glm::vec3(at, corner.position.z);
+  }
+  return cut;
 }
 
 const Material& Graphic::material_for_rendering() const {

@@ -10,6 +10,9 @@
 #include "engine/ui/default_controls.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_layout.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/toggle.h"
@@ -198,6 +201,71 @@ TEST_F(InputFieldRenderTest, APressPlacesTheCaretAtTheNearestCharacterAndADragSe
   field->HandlePointerUp();
   const auto pixels = Render();
   EXPECT_GT(CountNear(pixels, 25, 38, 175, 62, {194, 219, 255, 255}, 12), 100);
+}
+
+// An element of `size` at the top of `parent`'s rectangle, `top` units down, in `color`.
+engine::Image* Band(SceneObject& parent, const char* name, float top, float height,
+                    const glm::vec4& color) {
+  auto* object = SceneObject::Create(name, &parent.transform());
+  auto* layout = object->AddComponent<engine::RectLayout>();
+  layout->anchor_min = {0, 1};
+  layout->anchor_max = {1, 1};
+  layout->pivot = {0.5f, 1};
+  layout->size_offset = {0, height};
+  layout->anchored_position = {0, -top};
+  auto* image = object->AddComponent<engine::Image>();
+  image->color = color;
+  return image;
+}
+
+TEST_F(ControlsRenderTest, AMaskClipsItsChildrenToItsRectangleAndMasksNest) {
+  // A 100 x 40 masked box in the middle (x 50..150, rows 30..70) with a red child twice as tall
+  // and a nested masked box whose blue child pokes out on the right.
+  auto* box = Band(*canvas, "Box", 30, 40, {0.2f, 0.2f, 0.2f, 1});
+  box->scene_object()->GetComponent<engine::RectLayout>()->size_offset = {-100, 40};
+  box->scene_object()->AddComponent<engine::RectMask>();
+  auto* tall = Band(*box->scene_object(), "Tall", -20, 80, {1, 0, 0, 1});
+  tall->scene_object()->GetComponent<engine::RectLayout>()->size_offset = {-60, 80};
+  auto* inner = Band(*box->scene_object(), "Inner", 10, 20, {0, 0, 0, 0});
+  inner->scene_object()->GetComponent<engine::RectLayout>()->anchored_position = {60, -10};
+  inner->scene_object()->AddComponent<engine::RectMask>();
+  auto* wide = Band(*inner->scene_object(), "Wide", 0, 20, {0, 0, 1, 1});
+  wide->scene_object()->GetComponent<engine::RectLayout>()->size_offset = {100, 20};
+  auto pixels = Render();
+  EXPECT_TRUE(NearColor(At(pixels, 100, 32), {255, 0, 0, 255})) << "inside the mask";
+  EXPECT_TRUE(NearColor(At(pixels, 100, 27), kBlack)) << "above the mask: cut";
+  EXPECT_TRUE(NearColor(At(pixels, 100, 73), kBlack)) << "below the mask: cut";
+  EXPECT_TRUE(NearColor(At(pixels, 140, 50), {0, 0, 255, 255})) << "inside both masks";
+  EXPECT_TRUE(NearColor(At(pixels, 155, 50), kBlack)) << "outside the outer mask";
+  box->scene_object()->GetComponent<engine::RectMask>()->enabled = false;
+  inner->scene_object()->GetComponent<engine::RectMask>()->enabled = false;
+  pixels = Render();
+  EXPECT_TRUE(NearColor(At(pixels, 100, 27), {255, 0, 0, 255})) << "no mask, no cut";
+}
+
+TEST_F(ControlsRenderTest, AScrollViewShowsTheScrolledPartOfItsContentOnly) {
+  // A 160 x 80 view (x 20..180, rows 10..90) over three bands of 40; the bar on the right.
+  auto* scroll = engine::CreateScrollView(*canvas, "List", {0, 0}, {160, 80}, 120);
+  SceneObject& content = *scroll->content()->scene_object();
+  Band(content, "Red", 0, 40, {1, 0, 0, 1});
+  Band(content, "Green", 40, 40, {0, 1, 0, 1});
+  Band(content, "Blue", 80, 40, {0, 0, 1, 1});
+  constexpr glm::ivec4 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+  auto pixels = Render();
+  EXPECT_TRUE(NearColor(At(pixels, 100, 12), kRed));
+  EXPECT_TRUE(NearColor(At(pixels, 100, 88), kGreen));
+  EXPECT_TRUE(NearColor(At(pixels, 100, 95), kBlack)) << "blue is below the view: cut";
+  EXPECT_TRUE(NearColor(At(pixels, 175, 20), kFace)) << "the bar's handle at the top";
+  scroll->HandleScroll({0, -1});  // 20 units down the list
+  pixels = Render();
+  EXPECT_TRUE(NearColor(At(pixels, 100, 12), kRed));
+  EXPECT_TRUE(NearColor(At(pixels, 100, 32), kGreen));
+  EXPECT_TRUE(NearColor(At(pixels, 100, 88), kBlue));
+  EXPECT_TRUE(NearColor(At(pixels, 100, 5), kBlack)) << "red above the view: cut";
+  scroll->set_normalized_position({0, 0});
+  pixels = Render();
+  EXPECT_TRUE(NearColor(At(pixels, 100, 12), kGreen));
+  EXPECT_TRUE(NearColor(At(pixels, 175, 85), kFace)) << "the bar's handle at the bottom";
 }
 
 }  // namespace
