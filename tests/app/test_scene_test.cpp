@@ -49,10 +49,10 @@ TEST(TestSceneTest, ThePanelsButtonsWorkByPointer) {
     for (int i = 0; i < frames; ++i) loop.Step(1.0 / 30);
   };
   step(10);
-  auto centre_of = [](const char* name) {
+  auto centre_of = [](std::string name) {
     engine::SceneObject* panel = engine::World::Get().FindObject("NetSimulator");
     engine::Transform* element =
-        panel ? panel->transform().Find(std::string("Background/") + name) : nullptr;
+        panel ? panel->transform().Find(name.insert(0, "Background/")) : nullptr;
     if (!element) return glm::vec2(-1);
     const auto placed = engine::PlaceOnScreen(*element);
     return placed ? placed->rect.center() * placed->scale_factor : glm::vec2(-1);
