@@ -1,11 +1,13 @@
 #include "app/first_scene.h"
 
 #include "app/composition.h"
+#include "assets/gui_camera.h"
 #include "content/logo.h"
 #include "content/template_components.h"
 #include "core/facade.h"
 #include "engine/audio/audio_source.h"
 #include "engine/bundle/builtin_resources.h"
+#include "engine/device.h"
 #include "engine/physics/camera.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
@@ -51,6 +53,8 @@ engine::SceneObject* BuildFirstScene() {
   auto* host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
   // The logo view is configured while inactive and starts the shell when it becomes active.
   AddStageCamera();
+  content::Logo::FitCanvas(*assets::AddGuiCamera(kUiLayer), engine::Device::Get().screen_width(),
+                           engine::Device::Get().screen_height());
   auto* logo = engine::SceneObject::Create("Logo");
   logo->SetActive(false);
   logo->layer = kUiLayer;

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/object_pool_manager.h"
+#include "assets/panel_manager.h"
 #include "assets/resource_manager.h"
 #include "assets/sound_manager.h"
+#include "assets/switch_button.h"
+#include "assets/widget_reference.h"
 #include "engine/bundle/animator_controller_asset.h"
 #include "engine/bundle/audio_clip_asset.h"
 #include "engine/bundle/bundle.h"
@@ -20,8 +24,11 @@
 #include "engine/bundle/template_asset.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/bundle/texture_asset.h"
+#include "engine/physics/camera.h"
 #include "engine/render/mesh/model_instance.h"
 #include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/ui/canvas_scaler.h"
 #include "scripting/bind/area.h"
 
 namespace {
@@ -190,12 +197,138 @@ void BindSoundManager(scripting::bind::Registry& registry) {
       .Method("PlayEffect", &SoundManager::PlayEffect, {"name"});
 }
 
+void BindPanelManager(scripting::bind::Registry& registry) {
+  using assets::PanelManager;
+  using OptionalNames = std::optional<Names>;
+  registry.Class<engine::CanvasScaler, engine::Component>("CanvasScaler", "Engine")
+      .Field("referenceResolution", &engine::CanvasScaler::reference_resolution)
+      .Field("match", &engine::CanvasScaler::match)
+      .Doc(
+          "Scales a canvas to the screen from a reference resolution, keeping its width (match "
+          "0), its height (match 1) or a blend.");
+  registry.Class<PanelManager, core::Manager>("PanelManager")
+      .Method("Register",
+              [](PanelManager& m, engine::SceneObject* parent) {
+                m.Register(parent ? &parent->transform() : nullptr);
+              },
+              {"parent"})
+      .Method("ShowPanel",
+              [](PanelManager& m, const std::string& manifest, const std::string& assetbundle,
+                 const std::string& asset, std::optional<LuaCallback> func) {
+                m.ShowPanel(manifest, assetbundle, asset, func.value_or(nullptr));
+              },
+              {"manifest", "assetbundle", "asset", "func"})
+      .Method("HidePanel", &PanelManager::HidePanel, {"asset"})
+      .Method("HideBeyondPanels",
+              [](PanelManager& m, OptionalNames obj, std::optional<LuaCallback> fun) {
+                m.HideBeyondPanels(obj.value_or(Names{}), fun.value_or(nullptr));
+              },
+              {"obj", "fun"})
+      .Method("HidePanels", &PanelManager::HidePanels)
+      .Method("GoBack", &PanelManager::GoBack)
+      .Method("DestroyPanel",
+              [](PanelManager& m, OptionalNames obj) { m.DestroyPanel(obj.value_or(Names{})); },
+              {"obj"})
+      .Method("DestroyPanels", &PanelManager::DestroyPanels)
+      .Method("DestroyBeyondPanels",
+              [](PanelManager& m, OptionalNames obj, std::optional<LuaCallback> fun) {
+                m.DestroyBeyondPanels(obj.value_or(Names{}), fun.value_or(nullptr));
+              },
+              {"obj", "fun"})
+      .Field("UICamera", &PanelManager::m_UICamera)
+      .Field("Canvas", &PanelManager::m_Canvas)
+      .Field("CScaler", &PanelManager::m_cScaler)
+      .Doc(
+          "Shows UI panels from templates in bundles on three layers of the Canvas by name "
+          "(\"top\" in the name: Top; \"popup\": PopUp; else Normal), keeps them for reuse and a "
+          "stack of pop-ups for GoBack, and tells their tables Display, TopPush, TopPop and "
+          "Hiding. ShowPanel calls func with the panel's LuaPanelBehaviour once it is shown, or "
+          "with nothing when its template did not load.");
+}
+
+void BindWidgetsAndPools(scripting::bind::Registry& registry) {
+  using namespace assets;
+  registry.Class<WidgetReference, engine::Behaviour>("WidgetReference")
+      .Addable()
+      .Field("widgetComponent", &WidgetReference::widgetComponent)
+      .Method("GetGameObjectByName", &WidgetReference::GetGameObjectByName, {"objName"})
+      .Method("GetComponentByName", &WidgetReference::GetComponentByName, {"objName", "compName"})
+      .Doc(
+          "Named access to the widgets in widgetComponent and their components, indexed once "
+          "when the component first runs: GetGameObjectByName(name), and "
+          "GetComponentByName(name, shortTypeName) with the part of the component's type name "
+          "after its last dot (\"Image\", \"LuaPanelBehaviour\").");
+  auto button = [](engine::SubtreeRef<engine::Button> SwitchButton::*member) {
+    return [member](const SwitchButton& s) -> engine::Component* { return (s.*member).get(); };
+  };
+  auto set_button = [](engine::SubtreeRef<engine::Button> SwitchButton::*member) {
+    return [member](SwitchButton& s, engine::SceneObject* object) {
+      s.*member = object ? object->GetComponent<engine::Button>() : nullptr;
+    };
+  };
+  registry.Class<SwitchButton, engine::Behaviour>("SwitchButton")
+      .Addable()
+      .Method("setClickListener", &SwitchButton::setClickListener, {"onclick"})
+      .Method("setSwitchOn", &SwitchButton::setSwitchOn, {"isOn"})
+      .Property("buttonOn", button(&SwitchButton::buttonOn), set_button(&SwitchButton::buttonOn))
+      .Property("buttonOff", button(&SwitchButton::buttonOff), set_button(&SwitchButton::buttonOff))
+      .Doc(
+          "An on/off switch of two buttons: buttonOn shows while it is on, buttonOff while it is "
+          "off (set them to the buttons' objects). A click on the shown one flips it; "
+          "setClickListener(f) makes f(isOn) hear of every change; setSwitchOn(isOn) sets it.");
+
+  registry.Class<GameObjectPool>("GameObjectPool")
+      .Factory(
+          [](const std::string& poolName, std::shared_ptr<engine::TemplateAsset> poolObjectPrefab,
+             int32_t initCount, engine::Transform* rootPoolObj) {
+            return std::make_shared<GameObjectPool>(poolName, std::move(poolObjectPrefab),
+                                                    initCount, rootPoolObj);
+          },
+          {"poolName", "poolObjectPrefab", "initCount", "rootPoolObj"})
+      .Factory(
+          [](const std::string& poolName, engine::SceneObject* poolObjectPrefab, int32_t initCount,
+             engine::Transform* rootPoolObj) {
+            return std::make_shared<GameObjectPool>(
+                poolName, engine::Ref<engine::SceneObject>(poolObjectPrefab), initCount,
+                rootPoolObj);
+          },
+          {"poolName", "poolObjectPrefab", "initCount", "rootPoolObj"})
+      .Method("NextAvailableObject", &GameObjectPool::NextAvailableObject)
+      .Method("ReturnObjectToPool", &GameObjectPool::ReturnObjectToPool, {"pool", "po"})
+      .Doc(
+          "Deactivated copies of a template (or of a scene object) waiting under a root node: "
+          "NextAvailableObject() hands out the most recently returned one, active, and makes a "
+          "new copy when none waits; ReturnObjectToPool(poolName, copy) takes one back.");
+  registry.Class<ObjectPoolManager, core::Manager>("ObjectPoolManager")
+      .Method("CreatePool",
+              [](ObjectPoolManager& m, const std::string& poolName, int32_t initSize,
+                 std::shared_ptr<engine::TemplateAsset> prefab) {
+                return m.CreatePool(poolName, initSize, std::move(prefab));
+              },
+              {"poolName", "initSize", "template"})
+      .Method("CreatePool",
+              [](ObjectPoolManager& m, const std::string& poolName, int32_t initSize,
+                 engine::SceneObject* prefab) {
+                return m.CreatePool(poolName, initSize, engine::Ref<engine::SceneObject>(prefab));
+              },
+              {"poolName", "initSize", "template"})
+      .Method("GetPool", &ObjectPoolManager::GetPool, {"poolName"})
+      .Method("Get", &ObjectPoolManager::Get, {"poolName"})
+      .Method("Release", &ObjectPoolManager::Release, {"poolName", "go"})
+      .Doc(
+          "Named pools of reusable copies: CreatePool(name, initSize, template) (a template "
+          "from LoadPrefab or a scene object; it replaces a pool of that name), GetPool(name), "
+          "Get(name) for a copy and Release(name, copy) to give it back.");
+}
+
 }  // namespace
 
 HALLSHELL_BINDINGS(assets) {
   using namespace scripting::bind;
 
   BindAssetKinds(registry);
+  BindPanelManager(registry);
+  BindWidgetsAndPools(registry);
   // Loader callbacks receive their result as one sequence from 1; an empty slot is nil.
   RegisterAnyPusher(typeid(ResourceManager::Result), [](lua_State* L, const std::any& value) {
     Stack<ResourceManager::Result>::Push(L, std::any_cast<const ResourceManager::Result&>(value));

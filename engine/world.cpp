@@ -252,19 +252,28 @@ void World::RemoveSceneLoadedListener(int id) {
 }
 
 namespace {
-SceneObject* FindActiveInTree(Transform* transform, const std::string& name) {
+template <class Match>
+SceneObject* FindActiveInTree(Transform* transform, const Match& match) {
   SceneObject* object = transform->scene_object();
   if (!object->active_self()) return nullptr;
-  if (object->name() == name) return object;
+  if (match(*object)) return object;
   for (Transform* child : transform->children())
-    if (auto* found = FindActiveInTree(child, name)) return found;
+    if (auto* found = FindActiveInTree(child, match)) return found;
   return nullptr;
 }
 }  // namespace
 
 SceneObject* World::FindObject(const std::string& name) const {
+  const auto named = [&](const SceneObject& object) { return object.name() == name; };
   for (Transform* root : roots_)
-    if (auto* found = FindActiveInTree(root, name)) return found;
+    if (auto* found = FindActiveInTree(root, named)) return found;
+  return nullptr;
+}
+
+SceneObject* World::FindObjectWithTag(const std::string& tag) const {
+  const auto tagged = [&](const SceneObject& object) { return object.tag == tag; };
+  for (Transform* root : roots_)
+    if (auto* found = FindActiveInTree(root, tagged)) return found;
   return nullptr;
 }
 

@@ -38,6 +38,8 @@ class World {
 
   // The first active object with that name, or nullptr.
   SceneObject* FindObject(const std::string& name) const;
+  // The first active object with that tag, or nullptr.
+  SceneObject* FindObjectWithTag(const std::string& tag) const;
   const std::vector<Transform*>& root_transforms() const { return roots_; }
 
   // Application notifications delivered to behaviours on active objects.

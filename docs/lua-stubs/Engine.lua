@@ -94,6 +94,12 @@ function Engine.AssetBundle:LoadAsset(name, assetType) end
 ---@param unloadAllLoadedObjects boolean
 function Engine.AssetBundle:Unload(unloadAllLoadedObjects) end
 
+--- Scales a canvas to the screen from a reference resolution, keeping its width (match 0), its height (match 1) or a blend.
+---@class Engine.CanvasScaler : Engine.Component
+---@field referenceResolution Engine.Vector2
+---@field match number
+Engine.CanvasScaler = {}
+
 --- Base of every engine object; a destroyed object reads as null (Engine.Object.IsNull).
 ---@class Engine.Object
 ---@field name string

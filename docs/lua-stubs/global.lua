@@ -339,6 +339,110 @@ function HTTPSManager:HttpsPostAsyn(url, strPostData, func) end
 ---@param objName? string|nil
 function HTTPSManager:Commit(url, strPostData, func, objName) end
 
+--- Shows UI panels from templates in bundles on three layers of the Canvas by name ("top" in the name: Top; "popup": PopUp; else Normal), keeps them for reuse and a stack of pop-ups for GoBack, and tells their tables Display, TopPush, TopPop and Hiding. ShowPanel calls func with the panel's LuaPanelBehaviour once it is shown, or with nothing when its template did not load.
+---@class PanelManager : Manager
+---@field UICamera Engine.Camera|nil
+---@field Canvas Engine.Transform|nil
+---@field CScaler Engine.CanvasScaler|nil
+PanelManager = {}
+
+---@param parent Engine.SceneObject|nil
+function PanelManager:Register(parent) end
+
+---@param manifest string
+---@param assetbundle string
+---@param asset string
+---@param func? function|nil|nil
+function PanelManager:ShowPanel(manifest, assetbundle, asset, func) end
+
+---@param asset string
+function PanelManager:HidePanel(asset) end
+
+---@param obj? string[]|nil
+---@param fun? function|nil|nil
+function PanelManager:HideBeyondPanels(obj, fun) end
+
+function PanelManager:HidePanels() end
+
+function PanelManager:GoBack() end
+
+---@param obj? string[]|nil
+function PanelManager:DestroyPanel(obj) end
+
+function PanelManager:DestroyPanels() end
+
+---@param obj? string[]|nil
+---@param fun? function|nil|nil
+function PanelManager:DestroyBeyondPanels(obj, fun) end
+
+--- Named access to the widgets in widgetComponent and their components, indexed once when the component first runs: GetGameObjectByName(name), and GetComponentByName(name, shortTypeName) with the part of the component's type name after its last dot ("Image", "LuaPanelBehaviour").
+---@class WidgetReference : Engine.Behaviour
+---@field widgetComponent Engine.SceneObject|nil[]
+WidgetReference = {}
+
+---@param objName string
+---@return Engine.SceneObject|nil
+function WidgetReference:GetGameObjectByName(objName) end
+
+---@param objName string
+---@param compName string
+---@return Engine.Component|nil
+function WidgetReference:GetComponentByName(objName, compName) end
+
+--- An on/off switch of two buttons: buttonOn shows while it is on, buttonOff while it is off (set them to the buttons' objects). A click on the shown one flips it; setClickListener(f) makes f(isOn) hear of every change; setSwitchOn(isOn) sets it.
+---@class SwitchButton : Engine.Behaviour
+---@field buttonOn Engine.Component|nil
+---@field buttonOff Engine.Component|nil
+SwitchButton = {}
+
+---@param onclick function|nil
+function SwitchButton:setClickListener(onclick) end
+
+---@param isOn boolean
+function SwitchButton:setSwitchOn(isOn) end
+
+--- Deactivated copies of a template (or of a scene object) waiting under a root node: NextAvailableObject() hands out the most recently returned one, active, and makes a new copy when none waits; ReturnObjectToPool(poolName, copy) takes one back.
+---@class GameObjectPool
+GameObjectPool = {}
+
+---@param poolName string
+---@param poolObjectPrefab Engine.Template|nil
+---@param initCount integer
+---@param rootPoolObj Engine.Transform|nil
+---@return GameObjectPool|nil
+---@overload fun(poolName: string, poolObjectPrefab: Engine.SceneObject|nil, initCount: integer, rootPoolObj: Engine.Transform|nil): GameObjectPool|nil
+function GameObjectPool.New(poolName, poolObjectPrefab, initCount, rootPoolObj) end
+
+---@return Engine.SceneObject|nil
+function GameObjectPool:NextAvailableObject() end
+
+---@param pool string
+---@param po Engine.SceneObject|nil
+function GameObjectPool:ReturnObjectToPool(pool, po) end
+
+--- Named pools of reusable copies: CreatePool(name, initSize, template) (a template from LoadPrefab or a scene object; it replaces a pool of that name), GetPool(name), Get(name) for a copy and Release(name, copy) to give it back.
+---@class ObjectPoolManager : Manager
+ObjectPoolManager = {}
+
+---@param poolName string
+---@param initSize integer
+---@param template Engine.Template|nil
+---@return GameObjectPool|nil
+---@overload fun(self: ObjectPoolManager, poolName: string, initSize: integer, template: Engine.SceneObject|nil): GameObjectPool|nil
+function ObjectPoolManager:CreatePool(poolName, initSize, template) end
+
+---@param poolName string
+---@return GameObjectPool|nil
+function ObjectPoolManager:GetPool(poolName) end
+
+---@param poolName string
+---@return Engine.SceneObject|nil
+function ObjectPoolManager:Get(poolName) end
+
+---@param poolName string
+---@param go Engine.SceneObject|nil
+function ObjectPoolManager:Release(poolName, go) end
+
 --- Owns the loaded asset bundles: Initialize(space, func) loads a space's manifest and then calls func; the loaders call func once with an array of what they found (nil where an asset is missing), perhaps before they return; bundles are unloaded with their dependencies.
 ---@class ResourceManager : Manager
 ResourceManager = {}
@@ -830,6 +934,57 @@ LuaScriptBehaviour = {}
 
 ---@param table? table|nil|nil
 function LuaScriptBehaviour:Initialize(table) end
+
+--- The component on a panel's root object: binds the table Panels.Require(name) returns, tells it Display, TopPush, TopPop and Hiding, and binds Lua functions to the panel's controls, one per control (a second Add replaces the first). Buttons, sliders and toggles play the effect soundname ("LobbyBtn") after the function returns, unless IsPlaySound is false.
+---@class LuaPanelBehaviour : LuaBehaviour
+LuaPanelBehaviour = {}
+
+function LuaPanelBehaviour:Display() end
+
+function LuaPanelBehaviour:TopPush() end
+
+function LuaPanelBehaviour:TopPop() end
+
+function LuaPanelBehaviour:Hiding() end
+
+---@param go Engine.SceneObject|nil
+---@param luafunc function|nil
+---@param param? any|nil
+---@param IsPlaySound? boolean|nil
+---@param soundname? string|nil
+function LuaPanelBehaviour:AddClick(go, luafunc, param, IsPlaySound, soundname) end
+
+---@param go Engine.SceneObject|nil
+---@param luafunc function|nil
+---@param param? any|nil
+---@param IsPlaySound? boolean|nil
+---@param soundname? string|nil
+function LuaPanelBehaviour:AddSlider(go, luafunc, param, IsPlaySound, soundname) end
+
+---@param go Engine.SceneObject|nil
+---@param luafunc function|nil
+---@param param? any|nil
+---@param IsPlaySound? boolean|nil
+---@param soundname? string|nil
+function LuaPanelBehaviour:AddToggle(go, luafunc, param, IsPlaySound, soundname) end
+
+---@param go Engine.SceneObject|nil
+---@param luafunc function|nil
+---@param param? any|nil
+function LuaPanelBehaviour:AddInputFieldValueChanged(go, luafunc, param) end
+
+---@param go Engine.SceneObject|nil
+---@param luafunc function|nil
+---@param param? any|nil
+function LuaPanelBehaviour:AddInputFieldEndEdit(go, luafunc, param) end
+
+---@param go Engine.SceneObject|nil
+function LuaPanelBehaviour:RemoveEvent(go) end
+
+---@param go Engine.SceneObject|nil
+function LuaPanelBehaviour:RemoveEventBeforeAdd(go) end
+
+function LuaPanelBehaviour:ClearEvent() end
 
 --- Asks ObjectBase(luafile) for its table when created.
 ---@class LuaObjectBehaviour : LuaBehaviour

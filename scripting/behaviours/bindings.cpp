@@ -9,6 +9,7 @@
 #include "scripting/behaviours/event_behaviours.h"
 #include "scripting/behaviours/function_behaviours.h"
 #include "scripting/behaviours/lua_behaviour.h"
+#include "scripting/behaviours/lua_panel_behaviour.h"
 #include "scripting/bind/area.h"
 
 namespace {
@@ -26,6 +27,52 @@ void BindInitialize(ClassBuilder<T> builder) {
       "Initialize",
       [](T& self, std::optional<LuaTable> table) { self.Initialize(table.value_or(LuaTable())); },
       {"table"});
+}
+
+// The panel component: the four notifications and the control bindings with their defaults.
+void BindPanel(Registry& registry) {
+  using Panel = LuaPanelBehaviour;
+  using Func = Panel::LuaFunc;
+  using Param = std::optional<core::ScriptValue>;
+  // The Add operations of controls that sound: the trailing arguments may be left out.
+  using Sounding = void (Panel::*)(engine::SceneObject*, Func, core::ScriptValue, Panel::Sound);
+  auto sounding = [](Sounding add) {
+    return [add](Panel& self, engine::SceneObject* go, Func luafunc, Param param,
+                 std::optional<bool> IsPlaySound, std::optional<std::string> soundname) {
+      Panel::Sound sound;
+      if (IsPlaySound) sound.IsPlaySound = *IsPlaySound;
+      if (soundname) sound.soundname = *soundname;
+      (self.*add)(go, std::move(luafunc), param.value_or(core::ScriptValue{}), std::move(sound));
+    };
+  };
+  const Params sounding_params = {"go", "luafunc", "param", "IsPlaySound", "soundname"};
+  using Silent = void (Panel::*)(engine::SceneObject*, Func, core::ScriptValue);
+  auto silent = [](Silent add) {
+    return [add](Panel& self, engine::SceneObject* go, Func luafunc, Param param) {
+      (self.*add)(go, std::move(luafunc), param.value_or(core::ScriptValue{}));
+    };
+  };
+  const Params silent_params = {"go", "luafunc", "param"};
+  registry.Class<Panel, LuaBehaviour>("LuaPanelBehaviour")
+      .Addable()
+      .Method("Display", &Panel::Display)
+      .Method("TopPush", &Panel::TopPush)
+      .Method("TopPop", &Panel::TopPop)
+      .Method("Hiding", &Panel::Hiding)
+      .Method("AddClick", sounding(&Panel::AddClick), sounding_params)
+      .Method("AddSlider", sounding(&Panel::AddSlider), sounding_params)
+      .Method("AddToggle", sounding(&Panel::AddToggle), sounding_params)
+      .Method("AddInputFieldValueChanged", silent(&Panel::AddInputFieldValueChanged), silent_params)
+      .Method("AddInputFieldEndEdit", silent(&Panel::AddInputFieldEndEdit), silent_params)
+      .Method("RemoveEvent", &Panel::RemoveEvent, {"go"})
+      .Method("RemoveEventBeforeAdd", &Panel::RemoveEventBeforeAdd, {"go"})
+      .Method("ClearEvent", &Panel::ClearEvent)
+      .Doc(
+          "The component on a panel's root object: binds the table Panels.Require(name) returns, "
+          "tells it Display, TopPush, TopPop and Hiding, and binds Lua functions to the panel's "
+          "controls, one per control (a second Add replaces the first). Buttons, sliders and "
+          "toggles play the effect soundname (\"LobbyBtn\") after the function returns, unless "
+          "IsPlaySound is false.");
 }
 
 template <class Record>
@@ -92,6 +139,7 @@ HALLSHELL_BINDINGS(scripting_behaviours) {
   BindInitialize(registry.Class<LuaScriptBehaviour, LuaBehaviour>("LuaScriptBehaviour")
                      .Addable()
                      .Doc("Asks ObjectBase(luafile) for its table when created."));
+  BindPanel(registry);
   BindInitialize(registry.Class<LuaObjectBehaviour, LuaBehaviour>("LuaObjectBehaviour")
                      .Addable()
                      .Doc("Asks ObjectBase(luafile) for its table when created."));

@@ -31,24 +31,28 @@ LuaBehaviour::LuaBehaviour(const LuaBehaviour& other)
 
 bool LuaBehaviour::CallLuaScriptFunc(const char* funcName, const core::ScriptValue& obj1,
                                      const core::ScriptValue& obj2) {
-  return CallNamed(funcName, funcName, obj1, obj2);
+  return CallNamed(funcName, funcName, {obj1, obj2});
 }
 
 bool LuaBehaviour::CallLuaScriptFunc(const bind::FieldName& funcName, const core::ScriptValue& obj1,
                                      const core::ScriptValue& obj2) {
-  return CallNamed(funcName, funcName.text(), obj1, obj2);
+  return CallNamed(funcName, funcName.text(), {obj1, obj2});
+}
+
+bool LuaBehaviour::CallLuaScriptFuncWithoutArguments(const char* funcName) {
+  return CallNamed(funcName, funcName, {});
 }
 
 template <class Name>
-bool LuaBehaviour::CallNamed(const Name& funcName, const char* text, const core::ScriptValue& obj1,
-                             const core::ScriptValue& obj2) {
+bool LuaBehaviour::CallNamed(const Name& funcName, const char* text,
+                             const core::ScriptValues& args) {
   // The function may rebind the table, or destroy this component and its object (a scene change
   // destroys at once): all of them stay alive until the call returns.
   const bind::LuaTable table = luaScript;
   if (!table) return false;
   const auto keep = shared_from_this();
   const auto host = scene_object()->shared_from_this();
-  const bind::CallResult result = table.CallField(funcName, {obj1, obj2});
+  const bind::CallResult result = table.CallField(funcName, args);
   if (result.failed())
     engine::Log::Error(std::string("Lua error in ") + text + " of " + host->name() + ": " +
                        result.error);

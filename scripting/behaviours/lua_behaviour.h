@@ -33,11 +33,13 @@ class LuaBehaviour : public engine::Copyable<LuaBehaviour, core::View> {
 
  protected:
   core::ScriptValue HostObject() const;
+  // Calls the field `funcName` of `luaScript` with no arguments at all (for notifications that
+  // pass none), as CallLuaScriptFunc does otherwise.
+  bool CallLuaScriptFuncWithoutArguments(const char* funcName);
 
  private:
   template <class Name>
-  bool CallNamed(const Name& funcName, const char* text, const core::ScriptValue& obj1,
-                 const core::ScriptValue& obj2);
+  bool CallNamed(const Name& funcName, const char* text, const core::ScriptValues& args);
 
  protected:
   void OnCreate() override;

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace engine {
+class CanvasScaler;
+}
+
+namespace assets {
+
+// Adds the UI camera the panel manager looks for: an object tagged "GuiCamera" whose camera
+// draws only `ui_layer`, over the picture of the cameras below it, with its child "Canvas"
+// (a camera-space canvas and its scaler) and the three layer nodes "Normal", "PopUp" and "Top"
+// filling the canvas, later ones drawn on top. Returns the canvas's scaler for the caller to fit
+// to the screen.
+engine::CanvasScaler* AddGuiCamera(int ui_layer);
+
+}  // namespace assets
