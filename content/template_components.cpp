@@ -8,12 +8,12 @@
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/template_instantiation.h"
-#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/template_types.h"
 #include "engine/ui/text_label.h"
 
 namespace content {
@@ -59,6 +59,7 @@ engine::BuiltinResources& Resources() {
 
 void RegisterComponentTypes() {
   engine::RegisterAnimationTemplateTypes();
+  engine::RegisterControlTemplateTypes();
   auto& factory = engine::ComponentFactory::Get();
   factory.Register("Image", [](engine::SceneObject& object, const PropertyValue::Object& p) {
     auto* image = object.AddComponent<engine::Image>();
@@ -88,15 +89,6 @@ void RegisterComponentTypes() {
                                                                : engine::VerticalOverflow::Truncate;
     Numbers<4>(p, "color", label->color);
     return label;
-  });
-  factory.Register("Slider", [](engine::SceneObject& object, const PropertyValue::Object& p) {
-    auto* slider = object.AddComponent<engine::Slider>();
-    slider->set_fill_rect(ChildComponent<engine::RectLayout>(object, p, "fillRect"));
-    if (auto value = Number(p, "value")) slider->set_value(static_cast<float>(*value));
-    return slider;
-  });
-  factory.Register("Button", [](engine::SceneObject& object, const PropertyValue::Object&) {
-    return object.AddComponent<engine::Button>();
   });
   factory.Register("AppView", [](engine::SceneObject& object, const PropertyValue::Object& p) {
     auto* view = object.AddComponent<AppView>();

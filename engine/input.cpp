@@ -6,7 +6,8 @@ namespace engine {
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
-    "Escape", "Home", "Enter", "Tab", "Backspace", "Delete", "Left", "Right", "Up", "Down", "End"};
+    "Escape", "Home",  "Enter", "Tab",  "Backspace", "Delete",
+    "Left",   "Right", "Up",    "Down", "Shift",     "End"};
 
 }  // namespace
 

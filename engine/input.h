@@ -11,7 +11,7 @@ namespace engine {
 
 // The keys the shell listens to: Escape (also the phone's back key) and Home for the system-key
 // rule; Enter, Escape and the arrows for the UI (submit, cancel, move); the rest for editing text.
-enum class Key { Escape, Home, Enter, Tab, Backspace, Delete, Left, Right, Up, Down, End };
+enum class Key { Escape, Home, Enter, Tab, Backspace, Delete, Left, Right, Up, Down, Shift, End };
 inline constexpr size_t kKeyCount = static_cast<size_t>(Key::End) + 1;
 
 // The key's name as scripts and input files write it ("Escape", "Enter", "Left" …).

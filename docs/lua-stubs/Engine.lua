@@ -587,6 +587,163 @@ function Engine.AnimationStateMachine:CurrentStateInfo(layer) end
 ---@return integer
 function Engine.AnimationStateMachine.StateHash(name) end
 
+--- A button's click: listeners get no values.
+---@class Engine.ButtonClickedEvent
+Engine.ButtonClickedEvent = {}
+
+---@param call function|nil
+function Engine.ButtonClickedEvent:AddListener(call) end
+
+function Engine.ButtonClickedEvent:RemoveAllListeners() end
+
+function Engine.ButtonClickedEvent:Invoke() end
+
+--- A slider's new value (a number).
+---@class Engine.SliderEvent
+Engine.SliderEvent = {}
+
+---@param call function|nil
+function Engine.SliderEvent:AddListener(call) end
+
+function Engine.SliderEvent:RemoveAllListeners() end
+
+---@param value number
+function Engine.SliderEvent:Invoke(value) end
+
+--- A scroll bar's new value (a number).
+---@class Engine.ScrollbarEvent
+Engine.ScrollbarEvent = {}
+
+---@param call function|nil
+function Engine.ScrollbarEvent:AddListener(call) end
+
+function Engine.ScrollbarEvent:RemoveAllListeners() end
+
+---@param value number
+function Engine.ScrollbarEvent:Invoke(value) end
+
+--- A toggle's new state (a boolean).
+---@class Engine.ToggleEvent
+Engine.ToggleEvent = {}
+
+---@param call function|nil
+function Engine.ToggleEvent:AddListener(call) end
+
+function Engine.ToggleEvent:RemoveAllListeners() end
+
+---@param value boolean
+function Engine.ToggleEvent:Invoke(value) end
+
+--- An input field's text (a string).
+---@class Engine.InputFieldEvent
+Engine.InputFieldEvent = {}
+
+---@param call function|nil
+function Engine.InputFieldEvent:AddListener(call) end
+
+function Engine.InputFieldEvent:RemoveAllListeners() end
+
+---@param value string
+function Engine.InputFieldEvent:Invoke(value) end
+
+--- A scroll view's normalised position (a Vector2).
+---@class Engine.ScrollRectEvent
+Engine.ScrollRectEvent = {}
+
+---@param call function|nil
+function Engine.ScrollRectEvent:AddListener(call) end
+
+function Engine.ScrollRectEvent:RemoveAllListeners() end
+
+---@param value Engine.Vector2
+function Engine.ScrollRectEvent:Invoke(value) end
+
+--- What every control shares: interactable (false shows the disabled tint and ignores the player).
+---@class Engine.Selectable : Engine.Behaviour
+---@field interactable boolean
+Engine.Selectable = {}
+
+--- A button: onClick runs its listeners on every click by the player (Press stands for one).
+---@class Engine.Button : Engine.Selectable
+---@field onClick Engine.ButtonClickedEvent @read-only
+Engine.Button = {}
+
+function Engine.Button:Press() end
+
+--- A slider: value between minValue and maxValue (clamped; rounded with wholeNumbers; a NaN is ignored); onValueChanged gets each new value.
+---@class Engine.Slider : Engine.Selectable
+---@field value number
+---@field minValue number
+---@field maxValue number
+---@field wholeNumbers boolean
+---@field normalizedValue number
+---@field onValueChanged Engine.SliderEvent @read-only
+Engine.Slider = {}
+
+---@param value number
+function Engine.Slider:SetValueWithoutNotify(value) end
+
+--- At most one of its toggles is on; unless allowSwitchOff, the one that is on stays on until another is turned on.
+---@class Engine.ToggleGroup : Engine.Component
+---@field allowSwitchOff boolean
+Engine.ToggleGroup = {}
+
+---@return boolean
+function Engine.ToggleGroup:AnyTogglesOn() end
+
+function Engine.ToggleGroup:SetAllTogglesOff() end
+
+--- A toggle: isOn, shown by its checkmark; onValueChanged gets each new state.
+---@class Engine.Toggle : Engine.Selectable
+---@field isOn boolean
+---@field group Engine.ToggleGroup|nil
+---@field onValueChanged Engine.ToggleEvent @read-only
+Engine.Toggle = {}
+
+---@param value boolean
+function Engine.Toggle:SetIsOnWithoutNotify(value) end
+
+--- A one-line text entry: text (filtered by contentType: "standard", "integerNumber", "decimalNumber", "alphanumeric", "name", "emailAddress", "password"; cut at characterLimit, 0 for none); onValueChanged gets the text at each change, onEndEdit the final text when editing ends.
+---@class Engine.InputField : Engine.Selectable
+---@field text string
+---@field characterLimit integer
+---@field contentType string
+---@field isFocused boolean @read-only
+---@field caretPosition integer
+---@field onValueChanged Engine.InputFieldEvent @read-only
+---@field onEndEdit Engine.InputFieldEvent @read-only
+Engine.InputField = {}
+
+function Engine.InputField:ActivateInputField() end
+
+function Engine.InputField:DeactivateInputField() end
+
+function Engine.InputField:SelectAll() end
+
+--- A scroll bar: value from 0 to 1, size the handle's share of the bar.
+---@class Engine.Scrollbar : Engine.Selectable
+---@field value number
+---@field size number
+---@field onValueChanged Engine.ScrollbarEvent @read-only
+Engine.Scrollbar = {}
+
+--- A scroll view: normalizedPosition (x 0 left to 1 right, y 0 bottom to 1 top); onValueChanged gets it at each move.
+---@class Engine.ScrollRect : Engine.Behaviour
+---@field horizontal boolean
+---@field vertical boolean
+---@field inertia boolean
+---@field elasticity number
+---@field decelerationRate number
+---@field scrollSensitivity number
+---@field normalizedPosition Engine.Vector2
+---@field horizontalNormalizedPosition number
+---@field verticalNormalizedPosition number
+---@field velocity Engine.Vector2 @read-only
+---@field onValueChanged Engine.ScrollRectEvent @read-only
+Engine.ScrollRect = {}
+
+function Engine.ScrollRect:StopMovement() end
+
 ---@class Engine.ColliderBase : Engine.Behaviour
 ---@field isTrigger boolean
 Engine.ColliderBase = {}

@@ -87,6 +87,9 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
       return Key::Up;
     case SDLK_DOWN:
       return Key::Down;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return Key::Shift;
     case SDLK_END:
       return Key::End;
     default:

@@ -7,13 +7,17 @@
 namespace engine {
 
 // A control that clicks: a press and release over it, or Press from code standing for one.
-class Button : public Copyable<Button, Selectable>, public PointerClickHandler {
+class Button : public Copyable<Button, Selectable>,
+               public PointerClickHandler,
+               public SubmitHandler {
  public:
   ClickEvent onClick;
 
   // A click by the player: raised when the button is usable (interactable, enabled, active).
   void Press();
   void OnPointerClick(PointerData& data) override;
+  // Enter while the button is selected.
+  void OnSubmit(SelectionData&) override { Press(); }
 };
 
 }  // namespace engine

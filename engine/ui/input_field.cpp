@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/input.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/material.h"
 #include "engine/render/text/text_layout.h"
@@ -12,6 +13,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/ui/text_label.h"
+#include "engine/ui/ui_events.h"
 #include "engine/ui/ui_geometry.h"
 #include "engine/world.h"
 
@@ -358,6 +360,39 @@ void InputField::HandlePointerDown(glm::vec2 screen, bool extend) {
 
 void InputField::HandleDrag(glm::vec2 screen) {
   if (focused_ && pointer_held()) MoveCaret(CharacterAt(screen), true);
+}
+
+void InputField::OnPointerDown(PointerData& data) {
+  HandlePointerDown(data.position, Input::Get().GetKey(Key::Shift));
+}
+
+void InputField::OnUpdateSelected(SelectionData&) {
+  Input& input = Input::Get();
+  const bool shift = input.GetKey(Key::Shift);
+  // While composing, the input method has the editing keys.
+  if (!composition_.empty()) return;
+  if (input.GetKeyDown(Key::Left)) MoveLeft(shift);
+  if (input.GetKeyDown(Key::Right)) MoveRight(shift);
+  if (input.GetKeyDown(Key::Home)) MoveHome(shift);
+  if (input.GetKeyDown(Key::End)) MoveEnd(shift);
+  if (input.GetKeyDown(Key::Backspace)) Backspace();
+  if (input.GetKeyDown(Key::Delete)) Delete();
+}
+
+void InputField::OnTextInput(const std::string& text) {
+  // Committed text replaces what was being composed.
+  composition_.clear();
+  composition_cursor_ = 0;
+  InsertText(text);
+}
+
+void InputField::OnSubmit(SelectionData&) {
+  // Losing the selection ends the edit (OnDeselect); a field that was never selected ends it
+  // here.
+  if (UiEvents::Get().selected() == scene_object())
+    UiEvents::Get().SetSelected(nullptr);
+  else
+    DeactivateInputField();
 }
 
 void InputCaret::Populate(UiDrawContext& context, const UiRect& rect) {

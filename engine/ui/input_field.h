@@ -14,7 +14,6 @@
 
 namespace engine {
 
-
 // A one-line text entry. Its text is drawn by a text label (masked with "*" for passwords);
 // while it is being edited, a caret and the selection are drawn over the label and the text an
 // input method is composing (Chinese, for instance) shows at the caret until it is committed.
@@ -24,7 +23,12 @@ namespace engine {
 // filtered by it and cut at the character limit (none when 0). Positions (caret, selection) count
 // characters, not bytes. Every change of the text raises onValueChanged with the new text; the
 // end of an edit (submit or losing the selection) raises onEndEdit with the final text.
-class InputField : public Copyable<InputField, Selectable> {
+class InputField : public Copyable<InputField, Selectable>,
+                   public DragHandler,
+                   public UpdateSelectedHandler,
+                   public TextInputHandler,
+                   public SubmitHandler,
+                   public CancelHandler {
  public:
   enum class ContentType {
     Standard,       // anything on one line
@@ -95,6 +99,19 @@ class InputField : public Copyable<InputField, Selectable> {
   // selection with `extend`) or dragged (selecting from the press) at a screen position.
   void HandlePointerDown(glm::vec2 screen, bool extend = false);
   void HandleDrag(glm::vec2 screen);
+
+  // The UI's events: a press places the caret (shift extends the selection), a drag selects;
+  // selected, the field is edited with the keys, typed text and composition of each frame;
+  // Enter, Escape or losing the selection end the edit.
+  void OnPointerDown(PointerData& data) override;
+  void OnDrag(PointerData& data) override { HandleDrag(data.position); }
+  void OnSelect(SelectionData&) override { ActivateInputField(); }
+  void OnDeselect(SelectionData&) override { DeactivateInputField(); }
+  void OnUpdateSelected(SelectionData& data) override;
+  void OnTextInput(const std::string& text) override;
+  void OnComposition(const std::string& text, int cursor) override { SetComposition(text, cursor); }
+  void OnSubmit(SelectionData& data) override;
+  void OnCancel(SelectionData& data) override { OnSubmit(data); }
 
   // What the text label shows: the text (masked for passwords) with the composition at the
   // caret; and where the caret stands in it, in bytes.

@@ -5,6 +5,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ui/event_handlers.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/subtree_ref.h"
@@ -18,7 +19,12 @@ namespace engine {
 // its edges and springs back; clamped content stops at them; unrestricted content goes
 // anywhere. Released with speed, it glides on and slows down. Scroll bars, when set, show and
 // set the position. Every move raises onValueChanged with the normalised position.
-class ScrollRect : public Copyable<ScrollRect, Behaviour> {
+class ScrollRect : public Copyable<ScrollRect, Behaviour>,
+                   public InitializePotentialDragHandler,
+                   public BeginDragHandler,
+                   public DragHandler,
+                   public EndDragHandler,
+                   public ScrollHandler {
  public:
   enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -58,6 +64,15 @@ class ScrollRect : public Copyable<ScrollRect, Behaviour> {
   // `delta` in wheel steps: y away from the user shows what is above.
   void HandleScroll(glm::vec2 delta);
   bool dragging() const { return dragging_; }
+
+  // A press stops a glide; what was pressed (a button in the list) loses its press once the
+  // pointer moves past the drag threshold and the drag begins here.
+  void OnInitializePotentialDrag(PointerData&) override { StopMovement(); }
+  // From where the press began, so the content stays under the finger past the threshold.
+  void OnBeginDrag(PointerData& data) override { HandleBeginDrag(data.press_position); }
+  void OnDrag(PointerData& data) override { HandleDrag(data.position); }
+  void OnEndDrag(PointerData&) override { HandleEndDrag(); }
+  void OnScroll(PointerData& data) override { HandleScroll(data.scroll_delta); }
 
  protected:
   void OnCloned() override;

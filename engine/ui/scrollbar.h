@@ -12,7 +12,9 @@ namespace engine {
 // A scroll view's bar: a handle whose length is `size` (the share of the content that is in
 // view) slides along the bar to `value` (0 at the start, 1 at the end). Pressing or dragging
 // moves the handle's centre to the pointer; each change raises onValueChanged.
-class Scrollbar : public Copyable<Scrollbar, Selectable> {
+class Scrollbar : public Copyable<Scrollbar, Selectable>,
+                  public InitializePotentialDragHandler,
+                  public DragHandler {
  public:
   enum class Direction { LeftToRight, BottomToTop };
 
@@ -34,6 +36,10 @@ class Scrollbar : public Copyable<Scrollbar, Selectable> {
 
   void HandlePointerDown(glm::vec2 screen);
   void HandleDrag(glm::vec2 screen);
+
+  void OnPointerDown(PointerData& data) override { HandlePointerDown(data.position); }
+  void OnInitializePotentialDrag(PointerData& data) override { data.use_drag_threshold = false; }
+  void OnDrag(PointerData& data) override { HandleDrag(data.position); }
 
  protected:
   void OnCloned() override;

@@ -3,6 +3,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/component.h"
+#include "engine/ui/event_handlers.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/subtree_ref.h"
 
@@ -22,8 +23,15 @@ struct ColorBlock {
 // not interactable) as a tint of its target graphic. The target is the graphic on the
 // control's own object unless one is set.
 //
-// The pointer handlers are where the UI's pointer events come in.
-class Selectable : public Behaviour {
+// It hears the UI's pointer enter, exit, press and release, and takes the selection when
+// pressed (losing it when something else is pressed).
+class Selectable : public Behaviour,
+                   public PointerEnterHandler,
+                   public PointerExitHandler,
+                   public PointerDownHandler,
+                   public PointerUpHandler,
+                   public SelectHandler,
+                   public DeselectHandler {
  public:
   enum class State { Normal, Highlighted, Pressed, Disabled };
 
@@ -46,6 +54,13 @@ class Selectable : public Behaviour {
   void HandlePointerDown();
   void HandlePointerUp();
   bool pointer_held() const { return pointer_down_; }
+
+  void OnPointerEnter(PointerData&) override { HandlePointerEnter(); }
+  void OnPointerExit(PointerData&) override { HandlePointerExit(); }
+  void OnPointerDown(PointerData&) override { HandlePointerDown(); }
+  void OnPointerUp(PointerData&) override { HandlePointerUp(); }
+  void OnSelect(SelectionData&) override {}
+  void OnDeselect(SelectionData&) override {}
 
  protected:
   Selectable() = default;

@@ -14,7 +14,9 @@ namespace engine {
 // maximum runs the bar the other way. The fill element spans the value's share of the bar and
 // the handle sits at it; pressing or dragging along the bar moves the value to the pointer.
 // Every change of value raises onValueChanged with the new value.
-class Slider : public Copyable<Slider, Selectable> {
+class Slider : public Copyable<Slider, Selectable>,
+               public InitializePotentialDragHandler,
+               public DragHandler {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
@@ -50,6 +52,11 @@ class Slider : public Copyable<Slider, Selectable> {
   // The pointer pressed or dragged at a screen position (pixels from the bottom-left).
   void HandlePointerDown(glm::vec2 screen);
   void HandleDrag(glm::vec2 screen);
+
+  void OnPointerDown(PointerData& data) override { HandlePointerDown(data.position); }
+  // The value follows the pointer from its first move, without the drag threshold.
+  void OnInitializePotentialDrag(PointerData& data) override { data.use_drag_threshold = false; }
+  void OnDrag(PointerData& data) override { HandleDrag(data.position); }
 
  protected:
   void OnCloned() override;

@@ -15,7 +15,9 @@ class ToggleGroup;
 
 // An on/off control: a click flips it (raising onValueChanged with the new state) and its
 // checkmark graphic is shown exactly while it is on. In a group, at most one toggle is on.
-class Toggle : public Copyable<Toggle, Selectable> {
+class Toggle : public Copyable<Toggle, Selectable>,
+               public PointerClickHandler,
+               public SubmitHandler {
  public:
   UiEvent<bool> onValueChanged;
 
@@ -37,6 +39,8 @@ class Toggle : public Copyable<Toggle, Selectable> {
 
   // A click by the player.
   void HandlePointerClick();
+  void OnPointerClick(PointerData&) override { HandlePointerClick(); }
+  void OnSubmit(SelectionData&) override { HandlePointerClick(); }
 
  protected:
   void OnCloned() override;
