@@ -107,6 +107,7 @@ InputField* CreateInputField(SceneObject& parent, const std::string& name,
   Fill(*root, glm::vec4(1.0f));
   const float inset = size.y * 0.3f;
   SceneObject* area = Element(*root, "Text Area", {0, 0}, {1, 1}, {-2 * inset, 0});
+  area->AddComponent<RectMask>();  // a long text stays inside the field
   const float font_size = size.y * 0.55f;
   TextLabel* hint = Label(*Element(*area, "Placeholder", {0, 0}, {1, 1}, {0, 0}), placeholder,
                           font_size, TextAlignment::Left);

@@ -16,6 +16,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/ui_geometry.h"
 #include "engine/world.h"
 
@@ -38,6 +39,10 @@ void FindTopTarget(Transform& node, const UiRect& rect, glm::vec2 point, SceneOb
     if (auto* graphic = dynamic_cast<Graphic*>(component.get());
         graphic && graphic->enabled && graphic->raycast_target && Contains(rect, point))
       top = &object;
+  // What a mask cuts off is not drawn, so it is not hit either.
+  if (const auto* mask = object.GetComponent<RectMask>();
+      mask && mask->enabled && !Contains(rect, point))
+    return;
   for (Transform* child : node.children()) {
     if (!child->scene_object()->active_self()) continue;
     const auto* layout = child->scene_object()->GetComponent<RectLayout>();

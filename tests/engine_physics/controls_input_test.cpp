@@ -164,6 +164,11 @@ TEST_F(ControlsInputTest, AScrollViewIsDraggedOverItsButtonsAndScrolledByTheWhee
   Up({400, 410});
   EXPECT_FLOAT_EQ(scroll->content()->anchored_position.y, 60);
   EXPECT_EQ(events, std::vector<std::string>{"item"}) << "a drag is no click";
+  // The item now reaches y 395..425, past the view's top (400): the part cut off takes no tap.
+  Tap({400, 410});
+  EXPECT_EQ(events, std::vector<std::string>{"item"});
+  Tap({400, 398});
+  EXPECT_EQ(events, (std::vector<std::string>{"item", "item"}));
   engine::InjectPointerMove({400, 300});
   engine::InjectScroll({0, -1});
   Frame();

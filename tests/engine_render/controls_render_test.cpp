@@ -268,4 +268,11 @@ TEST_F(ControlsRenderTest, AScrollViewShowsTheScrolledPartOfItsContentOnly) {
   EXPECT_TRUE(NearColor(At(pixels, 175, 85), kFace)) << "the bar's handle at the bottom";
 }
 
+TEST_F(InputFieldRenderTest, ALongTextStaysInsideTheField) {
+  field->set_text("一二三四五六七八九十一二三四五六七八九十");
+  const auto pixels = Render();
+  EXPECT_GT(CountNear(pixels, 150, 38, 171, 62, kInk), 10) << "the text runs to the edge";
+  EXPECT_EQ(CountNear(pixels, 172, 38, 200, 62, kInk), 0) << "and no further";
+}
+
 }  // namespace
