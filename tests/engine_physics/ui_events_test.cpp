@@ -350,4 +350,16 @@ TEST_F(UiEventsTest, ADisabledHandlerIsPassedForTheNextParent) {
   EXPECT_THAT(TakePointer(), ElementsAre("outer:down", "outer:up", "outer:click"));
 }
 
+TEST_F(UiEventsTest, AnElementIsHitWhereItsTransformMovedIt) {
+  auto* card = Box("card", {0, 0}, {100, 100});
+  card->transform().set_local_position({200, 30, 0});
+  Tap({50, 10});
+  EXPECT_THAT(TakePointer(), IsEmpty());
+  Tap({250, 120});
+  EXPECT_THAT(TakePointer(), ElementsAre("card:down", "card:up", "card:click"));
+  card->transform().set_local_scale({0, 1, 1});
+  Tap({250, 120});
+  EXPECT_THAT(TakePointer(), IsEmpty()) << "squeezed to nothing";
+}
+
 }  // namespace
