@@ -1022,6 +1022,86 @@ CallLuaFunctionUpdate = {}
 ---@field TriggerController boolean
 ColliderTriggerEventLuaCallBack = {}
 
+--- The UI events of its object call the on... functions with the object.
+---@class EventTriggerListener : Engine.Behaviour
+---@field onClick function|nil
+---@field onDown function|nil
+---@field onEnter function|nil
+---@field onExit function|nil
+---@field onUp function|nil
+---@field onSelect function|nil
+---@field onUpdateSelect function|nil
+---@field onDrag function|nil
+---@field onDrop function|nil
+---@field onDeselect function|nil
+---@field onScroll function|nil
+---@field onMove function|nil
+---@field onInitializePotentialDrag function|nil
+---@field onBeginDrag function|nil
+---@field onEndDrag function|nil
+---@field onSubmit function|nil
+---@field onCancel function|nil
+EventTriggerListener = {}
+
+---@param object Engine.SceneObject|nil
+---@return EventTriggerListener|nil
+function EventTriggerListener.Get(object) end
+
+---@param func function|nil
+---@return function|nil
+function EventTriggerListener.VoidDelegate(func) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnPointerClick(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnPointerDown(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnPointerEnter(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnPointerExit(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnPointerUp(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnSelect(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnUpdateSelected(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnDrag(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnDrop(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnDeselect(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnScroll(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnMove(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnInitializePotentialDrag(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnBeginDrag(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnEndDrag(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnSubmit(eventData) end
+
+---@param eventData? any|nil
+function EventTriggerListener:OnCancel(eventData) end
+
 --- A job for the file worker: Key "UpdateDownload" (evParams: location, local path, optionally the body's MD5), "UpdateExtract" or "ABORT_DOWNLOAD".
 ---@class ThreadEvent
 ---@field Key string

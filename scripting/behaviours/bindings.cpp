@@ -19,6 +19,51 @@ using namespace scripting::bind;
 
 constexpr const char* kEngine = "Engine";
 
+void BindEventTriggerListener(Registry& registry) {
+  using Listener = EventTriggerListener;
+  auto b = registry.Class<Listener, engine::Behaviour>("EventTriggerListener");
+  b.Addable()
+      .Static("Get", [](engine::SceneObject* object) { return Listener::Get(*object); }, {"object"})
+      // In Lua the delegate is the function itself.
+      .Static("VoidDelegate", [](Listener::VoidDelegate fn) { return fn; }, {"func"});
+  // The events in the order of their functions; a script may raise one itself (the event data
+  // it may pass is not needed).
+  struct Event {
+    const char* method;
+    const char* field;
+    Listener::VoidDelegate Listener::*delegate;
+  };
+  static constexpr Event kEvents[] = {
+      {"OnPointerClick", "onClick", &Listener::onClick},
+      {"OnPointerDown", "onDown", &Listener::onDown},
+      {"OnPointerEnter", "onEnter", &Listener::onEnter},
+      {"OnPointerExit", "onExit", &Listener::onExit},
+      {"OnPointerUp", "onUp", &Listener::onUp},
+      {"OnSelect", "onSelect", &Listener::onSelect},
+      {"OnUpdateSelected", "onUpdateSelect", &Listener::onUpdateSelect},
+      {"OnDrag", "onDrag", &Listener::onDrag},
+      {"OnDrop", "onDrop", &Listener::onDrop},
+      {"OnDeselect", "onDeselect", &Listener::onDeselect},
+      {"OnScroll", "onScroll", &Listener::onScroll},
+      {"OnMove", "onMove", &Listener::onMove},
+      {"OnInitializePotentialDrag", "onInitializePotentialDrag",
+       &Listener::onInitializePotentialDrag},
+      {"OnBeginDrag", "onBeginDrag", &Listener::onBeginDrag},
+      {"OnEndDrag", "onEndDrag", &Listener::onEndDrag},
+      {"OnSubmit", "onSubmit", &Listener::onSubmit},
+      {"OnCancel", "onCancel", &Listener::onCancel},
+  };
+  for (const Event& event : kEvents) {
+    b.Method(event.method,
+             [delegate = event.delegate](Listener& self, std::optional<LuaRef>) {
+               self.Raise(self.*delegate);
+             },
+             {"eventData"});
+    b.Field(event.field, event.delegate);
+  }
+  b.Doc("The UI events of its object call the on... functions with the object.");
+}
+
 // Both table-binding kinds offer Initialize(table); without a table (or with nil) it runs the
 // creation hook.
 template <class T>
@@ -172,4 +217,5 @@ HALLSHELL_BINDINGS(scripting_behaviours) {
       .Field("TriggerStayCallback", &TriggerCallBack::TriggerStayCallback)
       .Field("TriggerController", &TriggerCallBack::TriggerController)
       .Doc("Calls the Trigger...Callback(object, other, TriggerController) for 3D triggers.");
+  BindEventTriggerListener(registry);
 }

@@ -49,4 +49,24 @@ void ColliderTriggerEventLuaCallBack::OnDestroy() {
   TriggerStayCallback.reset();
 }
 
+EventTriggerListener::EventTriggerListener(const EventTriggerListener& other)
+    : engine::Copyable<EventTriggerListener, engine::Behaviour>(other) {}
+
+EventTriggerListener* EventTriggerListener::Get(engine::SceneObject& object) {
+  if (auto* listener = object.GetComponent<EventTriggerListener>()) return listener;
+  return object.AddComponent<EventTriggerListener>();
+}
+
+void EventTriggerListener::Raise(const VoidDelegate& delegate) {
+  CallHeld(*this, delegate, {ObjectValue(scene_object())});
+}
+
+void EventTriggerListener::OnDestroy() {
+  for (VoidDelegate* delegate :
+       {&onClick, &onDown, &onEnter, &onExit, &onUp, &onSelect, &onUpdateSelect, &onDrag, &onDrop,
+        &onDeselect, &onScroll, &onMove, &onInitializePotentialDrag, &onBeginDrag, &onEndDrag,
+        &onSubmit, &onCancel})
+    delegate->reset();
+}
+
 }  // namespace scripting
