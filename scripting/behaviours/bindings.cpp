@@ -23,7 +23,9 @@ void BindEventTriggerListener(Registry& registry) {
   using Listener = EventTriggerListener;
   auto b = registry.Class<Listener, engine::Behaviour>("EventTriggerListener");
   b.Addable()
-      .Static("Get", [](engine::SceneObject* object) { return Listener::Get(*object); }, {"object"})
+      .Static("Get",
+              [](engine::SceneObject* object) { return object ? Listener::Get(*object) : nullptr; },
+              {"object"})
       // In Lua the delegate is the function itself.
       .Static("VoidDelegate", [](Listener::VoidDelegate fn) { return fn; }, {"func"});
   // The events in the order of their functions; a script may raise one itself (the event data

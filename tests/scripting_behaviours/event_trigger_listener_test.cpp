@@ -100,8 +100,9 @@ TEST_F(EventTriggerListenerTest, GetKeepsOneListenerAndScriptsMayRaiseEvents) {
          a:OnPointerClick()
          a:OnSubmit({})
          a.onCancel = nil
-         a:OnCancel())");
-  EXPECT_THAT(Take(), ElementsAre("true", "onClick Card 1", "onSubmit Card 1"));
+         a:OnCancel()
+         Note(tostring(EventTriggerListener.Get(nil))))");
+  EXPECT_THAT(Take(), ElementsAre("true", "onClick Card 1", "onSubmit Card 1", "nil"));
 }
 
 TEST_F(EventTriggerListenerTest, AnUnsetVariableOrAnErrorStopsNothingElse) {
