@@ -71,6 +71,8 @@ std::string UsageText() {
   --screenshot FILE   write the last frame drawn as a PNG image (offscreen unless --window)
   --screenshots DIR   write every N-th frame as DIR/frame-NNNNNN.png (see --every)
   --every N           with --screenshots: the frame interval (default: 1)
+  --input FILE        play the JSON list of timed pointer, key and text events in FILE as the
+                      player's own input (see docs/input-files.md)
   --help              show this text
 )";
 }
@@ -161,6 +163,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
        [&](const std::string& v) {
          if (!ParseNumber(v, o.screenshot_every) || o.screenshot_every <= 0)
            return "--every: \"" + v + "\" is not a positive whole number";
+         return std::string();
+       }},
+      {"--input",
+       [&](const std::string& v) {
+         try {
+           o.input_events = LoadInputScript(v);
+         } catch (const InputScriptError& e) {
+           return std::string("--input: ") + e.what();
+         }
+         o.input_file = v;
          return std::string();
        }},
       {"--seconds",

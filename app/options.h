@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_script.h"
 #include "engine/device.h"
 
 namespace app {
@@ -25,6 +26,9 @@ struct PlayerOptions {
   // When set: a development run of these spaces straight from their source folders.
   std::vector<std::string> dev_spaces;
   std::vector<std::string> ca_certificate_files;  // authorities trusted besides the system's
+  // Input played as if it came from the player (--input FILE), read when the options are.
+  std::string input_file;
+  std::vector<TimedInput> input_events;
   bool real_time = false;
   bool help = false;
   // Drawing: a desktop window (of window_width x window_height points), and screenshots of the

@@ -11,6 +11,7 @@
 #include "app/dev/dev_loop.h"
 #include "app/first_scene.h"
 #include "app/frame_output.h"
+#include "app/input_script.h"
 #include "app/test_scene.h"
 #include "core/app_const.h"
 #include "core/facade.h"
@@ -65,6 +66,9 @@ void ConfigurePlayer(const PlayerOptions& options) {
   }
   engine::Device::Get().set_platform(options.platform);
   engine::Device::Get().set_target_frame_rate(options.frame_rate);
+  // The headless player's screen is the one it would draw, so input at screen positions lands
+  // on the same things with and without drawing.
+  engine::Device::Get().set_screen_size(options.window_width, options.window_height);
   if (!options.update_server.empty()) core::AppConst::SetUpdateServer(options.update_server);
   engine::Prefs::Get().Open(paths.persistent_folder() + "/prefs.json");
   for (const std::string& file : options.ca_certificate_files)
@@ -186,6 +190,9 @@ int RunPlayer(const PlayerOptions& given) {
   }
 
   engine::Loop loop(world);
+  InputPlayback input(options.input_events);
+  if (!input.finished())
+    loop.set_before_frame([&](double frame_time) { input.DeliverDue(frame_time); });
   if (output)
     loop.set_render([&] {
       if (!output->DrawFrame(world.clock().frame_count())) g_stop = 1;

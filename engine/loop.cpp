@@ -15,6 +15,7 @@ Loop::Loop(World& world) : world_(world) {}
 
 void Loop::Step(double delta_seconds) {
   Clock& clock = world_.clock_;
+  if (before_frame_) before_frame_(clock.time_ + delta_seconds);
   clock.delta_time_ = delta_seconds;
   clock.time_ += delta_seconds;
   ++clock.frame_count_;

@@ -26,12 +26,18 @@ class Loop {
 
   // The render back end's frame; none by default (headless).
   void set_render(std::function<void()> render) { render_ = std::move(render); }
+  // Runs before each frame with the clock time that frame will have: input fed here is the
+  // frame's own, as input that arrived between frames.
+  void set_before_frame(std::function<void(double frame_time)> before) {
+    before_frame_ = std::move(before);
+  }
 
   static constexpr int kMaxFixedStepsPerFrame = 10;
 
  private:
   World& world_;
   std::function<void()> render_;
+  std::function<void(double)> before_frame_;
 };
 
 }  // namespace engine
