@@ -162,9 +162,9 @@ TEST(InputScriptTest, ABadFileStopsThePlayerBeforeAnythingRuns) {
   EXPECT_THAT(run.output, testing::Not(HasSubstr("hallshell starting")));
 }
 
-// The card game's test scene draws the simulator's panel; a tap on its "自动发包" button (the
-// second from the top, centred at 440, 830 on the 540 x 960 screen) delivers the recorded
-// "auto" commands.
+// The card game's test scene draws the simulator's panel; a tap on its "自动发包" button (in
+// the middle of the strip at the bottom, centred at about 270, 65 on the 540 x 960 screen)
+// delivers the recorded "auto" commands.
 class InputFileRunTest : public testing::Test {
  protected:
   std::string Arguments(const std::string& input, const std::string& shot) {
@@ -174,7 +174,7 @@ class InputFileRunTest : public testing::Test {
            (shot.empty() ? "" : " --screenshot " + shot);
   }
   testing_support::TempDir dir;
-  const std::string tap = dir.Write("tap.json", R"([{"at": 0.3, "tap": [440, 830]}])").string();
+  const std::string tap = dir.Write("tap.json", R"([{"at": 0.3, "tap": [270, 65]}])").string();
 };
 
 TEST_F(InputFileRunTest, ATapOnAPanelButtonCallsItsScript) {
