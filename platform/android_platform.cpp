@@ -1,6 +1,7 @@
 #include "platform/android_platform.h"
 
 #include <type_traits>
+#include <utility>
 
 #include "core/text_encoding.h"
 #include "engine/log.h"
@@ -8,13 +9,13 @@
 
 namespace platform {
 
-void AndroidPlatform::CallSdkApi(const std::string& apiName, const std::vector<HostValue>& args) {
+void AndroidPlatform::CallSdkApi(std::string_view apiName, std::initializer_list<HostValue> args) {
   HostActivity::Current().Call(apiName, args, HostResult::Void);
 }
 
 template <class T>
-T AndroidPlatform::CallSdkApiReturn(const std::string& apiName,
-                                    const std::vector<HostValue>& args) {
+T AndroidPlatform::CallSdkApiReturn(std::string_view apiName,
+                                    std::initializer_list<HostValue> args) {
   if constexpr (std::is_same_v<T, bool>) {
     return std::get<bool>(HostActivity::Current().Call(apiName, args, HostResult::Boolean));
   } else if constexpr (std::is_same_v<T, std::int32_t>) {
@@ -23,8 +24,9 @@ T AndroidPlatform::CallSdkApiReturn(const std::string& apiName,
     static_assert(std::is_same_v<T, std::string>);
     auto text = std::get<std::optional<std::string>>(
         HostActivity::Current().Call(apiName, args, HostResult::String));
-    if (text) return *text;
-    engine::Log::Warning("the host method " + apiName + " returned null; the empty text stands in");
+    if (text) return std::move(*text);
+    engine::Log::Warning("the host method " + std::string(apiName) +
+                         " returned null; the empty text stands in");
     return {};
   }
 }

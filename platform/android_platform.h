@@ -1,7 +1,8 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/host_activity.h"
 #include "platform/platform.h"
@@ -38,10 +39,10 @@ class AndroidPlatform : public Platform {
 
  private:
   // A host call without a result, and one whose result is a bool, an int or a string (a null
-  // string reads as the empty text, with a warning).
-  static void CallSdkApi(const std::string& apiName, const std::vector<HostValue>& args = {});
+  // string reads as the empty text, with a warning). The arguments stay on the caller's stack.
+  static void CallSdkApi(std::string_view apiName, std::initializer_list<HostValue> args = {});
   template <class T>
-  static T CallSdkApiReturn(const std::string& apiName, const std::vector<HostValue>& args = {});
+  static T CallSdkApiReturn(std::string_view apiName, std::initializer_list<HostValue> args = {});
 };
 
 }  // namespace platform

@@ -37,8 +37,8 @@ void HostActivity::Install(std::shared_ptr<HostActivity> host) {
   Installed() = std::move(host);
 }
 
-std::string DescribeCall(const std::string& method, const std::vector<HostValue>& args) {
-  std::string text = method + "(";
+std::string DescribeCall(std::string_view method, std::span<const HostValue> args) {
+  std::string text = std::string(method) + "(";
   for (size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + Describe(args[i]);
   return text + ")";
 }
@@ -57,7 +57,7 @@ HostAnswer NeutralAnswer(HostResult result) {
   return std::monostate{};
 }
 
-HostAnswer StandInActivity::Call(const std::string& method, const std::vector<HostValue>& args,
+HostAnswer StandInActivity::Call(std::string_view method, std::span<const HostValue> args,
                                  HostResult result) {
   engine::Log::Info("stand-in host activity: " + DescribeCall(method, args));
   return NeutralAnswer(result);

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
-#include <vector>
 
 namespace platform {
 
@@ -29,7 +30,7 @@ class HostActivity {
  public:
   virtual ~HostActivity() = default;
   // Calls `method` with `args` in order and converts its result; throws HostCallError.
-  virtual HostAnswer Call(const std::string& method, const std::vector<HostValue>& args,
+  virtual HostAnswer Call(std::string_view method, std::span<const HostValue> args,
                           HostResult result) = 0;
 
   // The host activity of this run, looked up at every call: the installed one, or on a
@@ -44,7 +45,7 @@ class HostActivity {
 // Android run needs no Java.
 class StandInActivity : public HostActivity {
  public:
-  HostAnswer Call(const std::string& method, const std::vector<HostValue>& args,
+  HostAnswer Call(std::string_view method, std::span<const HostValue> args,
                   HostResult result) override;
 };
 
@@ -52,6 +53,6 @@ class StandInActivity : public HostActivity {
 HostAnswer NeutralAnswer(HostResult result);
 
 // The text of a call for logs and errors: Vibration(500L), shareWXImage("a.png", true).
-std::string DescribeCall(const std::string& method, const std::vector<HostValue>& args);
+std::string DescribeCall(std::string_view method, std::span<const HostValue> args);
 
 }  // namespace platform

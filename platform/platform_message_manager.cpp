@@ -45,7 +45,8 @@ void PlatformMessageManager::OnCreate() {
 void PlatformMessageManager::ReturnWeChatAPPID() {
   const std::string& id =
       engine::Device::Get().development_build() ? WeChatDebugAppId : WeChatReleaseAppId;
-  HostActivity::Current().Call("GetWeChatAPPID", {id}, HostResult::Void);
+  const HostValue args[] = {id};
+  HostActivity::Current().Call("GetWeChatAPPID", args, HostResult::Void);
 }
 
 }  // namespace platform

@@ -27,6 +27,13 @@ const char* TypeCode(const HostValue& value) {
   return std::visit(code, value);
 }
 
+// The argument and result types of a call in a few bits: two a type, then the argument count.
+std::uint32_t Shape(std::span<const HostValue> args, HostResult result) {
+  auto shape = static_cast<std::uint32_t>(result);
+  for (const HostValue& arg : args) shape = shape << 2 | static_cast<std::uint32_t>(arg.index());
+  return shape << 4 | static_cast<std::uint32_t>(args.size());
+}
+
 jvalue ToJava(JNIEnv* env, const HostValue& value) {
   jvalue v{};
   if (auto* text = std::get_if<std::string>(&value)) v.l = NewJavaString(env, *text);
@@ -35,6 +42,29 @@ jvalue ToJava(JNIEnv* env, const HostValue& value) {
   if (auto* l = std::get_if<std::int64_t>(&value)) v.j = *l;
   return v;
 }
+
+// The local references of one call (its string arguments and its result), deleted when the call
+// ends, also when it throws.
+class CallReferences {
+ public:
+  explicit CallReferences(JNIEnv* env) : env_(env) {}
+  ~CallReferences() {
+    for (size_t i = 0; i < count_; ++i) env_->DeleteLocalRef(refs_[i]);
+  }
+  CallReferences(const CallReferences&) = delete;
+  CallReferences& operator=(const CallReferences&) = delete;
+
+  template <class Ref>
+  Ref Keep(Ref ref) {
+    if (ref) refs_[count_++] = ref;
+    return ref;
+  }
+
+ private:
+  JNIEnv* env_;
+  jobject refs_[JavaActivity::kMaxArgs + 1];
+  size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -70,19 +100,21 @@ JavaActivity::~JavaActivity() {
   vm_.Env()->DeleteGlobalRef(activity_);
 }
 
-jmethodID JavaActivity::FindMethod(JNIEnv* env, const std::string& method,
-                                   const std::string& signature) {
+jmethodID JavaActivity::FindMethod(JNIEnv* env, std::string_view method,
+                                   std::span<const HostValue> args, HostResult result) {
+  const std::uint32_t shape = Shape(args, result);
   for (const FoundMethod& found : methods_)
-    if (found.method == method && found.signature == signature) return found.id;
+    if (found.shape == shape && found.method == method) return found.id;
+  std::string signature;
+  Signature(args, result, signature);
   LocalFrame frame(env, 2);
-  jmethodID id =
-      env->GetMethodID(env->GetObjectClass(activity_), method.c_str(), signature.c_str());
-  if (id) methods_.push_back({method, signature, id});
+  std::string name(method);
+  jmethodID id = env->GetMethodID(env->GetObjectClass(activity_), name.c_str(), signature.c_str());
+  if (id) methods_.push_back({std::move(name), shape, id});
   return id;
 }
 
-void JavaActivity::Signature(const std::vector<HostValue>& args, HostResult result,
-                             std::string& out) {
+void JavaActivity::Signature(std::span<const HostValue> args, HostResult result, std::string& out) {
   out = "(";
   for (const HostValue& arg : args) out += TypeCode(arg);
   out += ")";
@@ -102,23 +134,27 @@ void JavaActivity::Signature(const std::vector<HostValue>& args, HostResult resu
   }
 }
 
-HostAnswer JavaActivity::Call(const std::string& method, const std::vector<HostValue>& args,
+HostAnswer JavaActivity::Call(std::string_view method, std::span<const HostValue> args,
                               HostResult result) {
   if (args.size() > kMaxArgs)
-    throw HostCallError("the host method " + method + " is called with too many arguments");
+    throw HostCallError("the host method " + std::string(method) +
+                        " is called with too many arguments");
   JNIEnv* env = vm_.Env();
-  LocalFrame frame(env, static_cast<int>(args.size()) + 8);
-  thread_local std::string signature;  // made anew for every call, in place
-  Signature(args, result, signature);
+  CallReferences references(env);
   auto failure = [&](const char* what) {
-    return HostCallError("the host method " + method + signature + " " + what + ": " +
+    std::string signature;
+    Signature(args, result, signature);
+    return HostCallError("the host method " + std::string(method) + signature + " " + what + ": " +
                          TakeException(env));
   };
   jobject activity = activity_;
-  jmethodID id = FindMethod(env, method, signature);
+  jmethodID id = FindMethod(env, method, args, result);
   if (!id) throw failure("is missing or has another signature");
   jvalue values[kMaxArgs];
-  for (size_t i = 0; i < args.size(); ++i) values[i] = ToJava(env, args[i]);
+  for (size_t i = 0; i < args.size(); ++i) {
+    values[i] = ToJava(env, args[i]);
+    if (std::holds_alternative<std::string>(args[i])) references.Keep(values[i].l);
+  }
 
   HostAnswer answer;
   switch (result) {
@@ -132,10 +168,11 @@ HostAnswer JavaActivity::Call(const std::string& method, const std::vector<HostV
       answer = static_cast<std::int32_t>(env->CallIntMethodA(activity, id, values));
       break;
     case HostResult::String: {
-      auto text = static_cast<jstring>(env->CallObjectMethodA(activity, id, values));
-      if (!env->ExceptionCheck())
-        answer = text ? std::optional<std::string>(ToUtf8(env, text)) : std::nullopt;
-      break;
+      auto text =
+          references.Keep(static_cast<jstring>(env->CallObjectMethodA(activity, id, values)));
+      if (env->ExceptionCheck()) throw failure("threw");
+      answer = text ? std::optional<std::string>(ToUtf8(env, text)) : std::nullopt;
+      return answer;
     }
   }
   if (env->ExceptionCheck()) throw failure("threw");

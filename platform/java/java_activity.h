@@ -2,7 +2,10 @@
 
 #include <jni.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_activity.h"
@@ -26,24 +29,25 @@ class JavaActivity : public HostActivity {
   JavaActivity(JavaVm& vm, const std::string& class_name);
   ~JavaActivity() override;
 
-  HostAnswer Call(const std::string& method, const std::vector<HostValue>& args,
+  HostAnswer Call(std::string_view method, std::span<const HostValue> args,
                   HostResult result) override;
 
   // The JNI signature of a call: "(Ljava/lang/String;Z)V", written over `out`.
-  static void Signature(const std::vector<HostValue>& args, HostResult result, std::string& out);
+  static void Signature(std::span<const HostValue> args, HostResult result, std::string& out);
 
   // Host methods take at most this many arguments.
   static constexpr size_t kMaxArgs = 8;
 
  private:
-  // The method of `method` and `signature` on the activity's class, found by name the first time
-  // and then kept (the activity object, and so its class, stays the same); nullptr (with an
-  // exception pending) when there is none.
-  jmethodID FindMethod(JNIEnv* env, const std::string& method, const std::string& signature);
+  // The method of `method` taking `args` and giving `result` on the activity's class, found by
+  // name the first time and then kept (the activity object, and so its class, stays the same);
+  // nullptr (with an exception pending) when there is none.
+  jmethodID FindMethod(JNIEnv* env, std::string_view method, std::span<const HostValue> args,
+                       HostResult result);
 
   struct FoundMethod {
     std::string method;
-    std::string signature;
+    std::uint32_t shape;  // the argument and result types, see Shape()
     jmethodID id;
   };
   JavaVm& vm_;

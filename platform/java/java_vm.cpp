@@ -16,6 +16,14 @@ JavaVm* running = nullptr;
 
 using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
 
+// ASCII without NUL: the same bytes in UTF-8 and in the machine's modified UTF-8.
+bool IsPlainAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte != 0 && byte < 0x80;
+  });
+}
+
 }  // namespace
 
 std::string JavaVm::LibraryPath = HALLSHELL_LIBJVM;
@@ -77,20 +85,17 @@ LocalFrame::~LocalFrame() {
 }
 
 jstring NewJavaString(JNIEnv* env, const std::string& utf8) {
-  // ASCII, the usual case, widens as it is; anything else goes through the full conversion.
-  constexpr size_t kShort = 256;
-  if (utf8.size() <= kShort &&
-      std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
-    jchar chars[kShort];
-    std::copy(utf8.begin(), utf8.end(), chars);
-    jstring text = env->NewString(chars, static_cast<jsize>(utf8.size()));
-    if (!text) throw std::runtime_error("a Java string could not be made: " + TakeException(env));
-    return text;
+  // ASCII without NUL, the usual case, is the same text in the machine's modified UTF-8 and is
+  // read as it is; anything else goes through UTF-16.
+  jstring text;
+  if (IsPlainAscii(utf8)) {
+    text = env->NewStringUTF(utf8.c_str());
+  } else {
+    const std::vector<std::uint8_t> utf16 = core::Utf8ToUtf16Le(utf8);
+    std::vector<jchar> chars(utf16.size() / 2);
+    std::memcpy(chars.data(), utf16.data(), chars.size() * sizeof(jchar));
+    text = env->NewString(chars.data(), static_cast<jsize>(chars.size()));
   }
-  const std::vector<std::uint8_t> utf16 = core::Utf8ToUtf16Le(utf8);
-  std::vector<jchar> chars(utf16.size() / 2);
-  std::memcpy(chars.data(), utf16.data(), chars.size() * sizeof(jchar));
-  jstring text = env->NewString(chars.data(), static_cast<jsize>(chars.size()));
   if (!text) throw std::runtime_error("a Java string could not be made: " + TakeException(env));
   return text;
 }

@@ -27,6 +27,7 @@ using platform::AndroidPlatform;
 using platform::HostCallError;
 using platform::JavaVm;
 using testing::HasSubstr;
+using namespace std::string_literals;
 
 const std::string kHosts = HALLSHELL_TEST_HOSTS_JAR;
 
@@ -89,6 +90,7 @@ TEST_F(JavaHostTest, EveryOperationReachesItsJavaMethodWithTheJavaTypesInOrder) 
   android.StopRecord();
   android.CancelRecord();
   android.PlayAudio("v.amr");
+  android.PlayAudio(std::string("n\0ul.amr", 8));  // a NUL inside a text reaches Java whole
   android.Shake(500);
   EXPECT_EQ(android.AppVestInit(), 42);
   EXPECT_EQ(android.GetServerIPAndPort("localhost", 9000), "127.0.0.1:9000");
@@ -105,10 +107,11 @@ TEST_F(JavaHostTest, EveryOperationReachesItsJavaMethodWithTheJavaTypesInOrder) 
             "StopRecord()\n"
             "CancelRecord()\n"
             "PlayAudio(String v.amr)\n"
+            "PlayAudio(String n\0ul.amr)\n"
             "Vibration(long 500)\n"
             "AppVestInit()\n"
             "GetServerIPAndPort(String localhost, int 9000)\n"
-            "GetClientIP()");
+            "GetClientIP()"s);
   EXPECT_TRUE(log->Contains("==========="));
 }
 

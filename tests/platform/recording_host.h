@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/log.h"
@@ -14,9 +17,9 @@ namespace platform_test {
 class RecordingHost : public platform::HostActivity {
  public:
   std::vector<std::string> calls;
-  std::map<std::string, platform::HostAnswer> answers;
+  std::map<std::string, platform::HostAnswer, std::less<>> answers;
 
-  platform::HostAnswer Call(const std::string& method, const std::vector<platform::HostValue>& args,
+  platform::HostAnswer Call(std::string_view method, std::span<const platform::HostValue> args,
                             platform::HostResult result) override {
     calls.push_back(platform::DescribeCall(method, args));
     engine::Log::Info("host call " + calls.back());
