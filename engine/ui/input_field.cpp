@@ -12,6 +12,7 @@
 #include "engine/render/text/utf8.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui/rect_layout.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/ui_geometry.h"
@@ -313,6 +314,34 @@ void InputField::Refresh() {
   const bool empty = text_.empty() && composition_.empty();
   if (Graphic* placeholder = placeholder_.get()) placeholder->enabled = empty;
   if (TextLabel* label = text_component_.get()) label->text = ShownText().text;
+  KeepCaretInView();
+}
+
+void InputField::KeepCaretInView() {
+  TextLabel* label = text_component_.get();
+  if (!label || !label->transform().parent()) return;
+  auto* layout = label->scene_object()->GetComponent<RectLayout>();
+  const auto area = PlaceOnScreen(*label->transform().parent());
+  const auto placed = PlaceOnScreen(label->transform());
+  if (!layout || !area || !placed) return;
+  const TextLayout* text = label->LayOut(placed->rect, placed->scale_factor);
+  if (!text || text->carets.empty()) return;
+  const std::size_t byte = ShownText().caret_byte;
+  const auto stop = std::find_if(text->carets.begin(), text->carets.end(),
+                                 [&](const CaretStop& s) { return s.byte >= byte; });
+  const float caret_x = stop == text->carets.end() ? text->carets.back().x : stop->x;
+  // The caret's place in the area; the label moves by what it lies outside, never right of its
+  // resting place nor further left than the text's end needs.
+  const float width = area->rect.size().x;
+  const float shift = placed->rect.min.x - area->rect.min.x;
+  const float at = shift + caret_x;
+  float move = 0;
+  if (at > width - caret_width) move = width - caret_width - at;
+  if (at < 0) move = -at;
+  float text_end = 0;
+  for (const CaretStop& s : text->carets) text_end = std::max(text_end, s.x);
+  const float furthest = std::min(0.0f, width - caret_width - text_end);
+  layout->anchored_position.x = std::clamp(layout->anchored_position.x + move, furthest, 0.0f);
 }
 
 void InputField::AttachCaret() {

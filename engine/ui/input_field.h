@@ -139,6 +139,8 @@ class InputField : public Copyable<InputField, Selectable>,
   std::u32string Filtered(const std::string& text) const;
   void MoveCaret(int position, bool extend);
   void Refresh();
+  // Slides the text label along its parent (the text area) so the caret stays in view.
+  void KeepCaretInView();
   void AttachCaret();
   int CharacterAt(glm::vec2 screen);
 

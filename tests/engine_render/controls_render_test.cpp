@@ -275,4 +275,21 @@ TEST_F(InputFieldRenderTest, ALongTextStaysInsideTheField) {
   EXPECT_EQ(CountNear(pixels, 172, 38, 200, 62, kInk), 0) << "and no further";
 }
 
+TEST_F(InputFieldRenderTest, TheTextSlidesToKeepTheCaretInView) {
+  field->set_text("一二三四五六七八九十一二三四五六七八九十");
+  field->ActivateInputField();  // the caret at the end, far past the field's edge
+  auto pixels = Render();
+  const int caret = InkRight(pixels);
+  EXPECT_GE(caret, 165);
+  EXPECT_LE(caret, 171) << "the caret at the field's right edge";
+  field->MoveHome(false);
+  pixels = Render();
+  EXPECT_GT(CountNear(pixels, 27, 40, 31, 60, kInk), 10) << "back at the start: the caret";
+  field->set_text("短");
+  field->MoveEnd(false);
+  pixels = Render();
+  EXPECT_LE(InkRight(pixels), 50) << "a short text starts at the field's start again";
+  EXPECT_GT(CountNear(pixels, 31, 40, 45, 60, kInk), 10) << "its character in view";
+}
+
 }  // namespace
