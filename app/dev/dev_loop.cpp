@@ -1,7 +1,6 @@
 #include "app/dev/dev_loop.h"
 
 #include <mutex>
-#include <regex>
 
 #include "app/dev/error_screen.h"
 #include "app/dev/script_reloader.h"
@@ -20,9 +19,15 @@ constexpr std::string_view kTraceback = "stack traceback:";
 
 // A script error as the log shows it: with its traceback, or with the place in a script.
 bool IsScriptError(std::string_view line) {
-  static const std::regex place(R"(\.lua:\d+: )");
-  return line.find(kTraceback) != std::string_view::npos ||
-         std::regex_search(line.begin(), line.end(), place);
+  if (line.find(kTraceback) != std::string_view::npos) return true;
+  constexpr std::string_view kScript = ".lua:";
+  for (size_t at = line.find(kScript); at != std::string_view::npos;
+       at = line.find(kScript, at + 1)) {
+    size_t end = at + kScript.size();
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end > at + kScript.size() && line.substr(end).starts_with(": ")) return true;
+  }
+  return false;
 }
 
 }  // namespace

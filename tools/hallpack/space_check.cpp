@@ -1,9 +1,9 @@
 #include "tools/hallpack/space_check.h"
 
+#include <charconv>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -52,10 +52,15 @@ class ScriptCompiler {
  private:
   // Lua says "?:LINE: what".
   static Problem Located(const std::filesystem::path& file, const std::string& message) {
-    static const std::regex line_then_text(R"(^\?:(\d+): (.*)$)");
-    std::smatch match;
-    if (std::regex_match(message, match, line_then_text))
-      return {file, std::stoi(match[1]), match[2]};
+    constexpr std::string_view kChunk = "?:";
+    int line = 0;
+    if (message.starts_with(kChunk)) {
+      const char* digits = message.data() + kChunk.size();
+      const char* end = message.data() + message.size();
+      const auto [after, error] = std::from_chars(digits, end, line);
+      if (error == std::errc() && line > 0 && std::string_view(after, end).starts_with(": "))
+        return {file, line, std::string(after + 2, end)};
+    }
     return {file, 0, message};
   }
 
