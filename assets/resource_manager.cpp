@@ -81,6 +81,7 @@ std::optional<AssetKind> ResourceManager::KindFromTypeName(const std::string& ty
       {"Material", AssetKind::Material},
       {"RuntimeAnimatorController", AssetKind::AnimatorController},
       {"Font", AssetKind::Font},
+      {"SkeletonData", AssetKind::Skeleton},
   };
   auto it = table.find(typeName);
   if (it == table.end()) return std::nullopt;

@@ -5,8 +5,11 @@
 #include "content/tip.h"
 #include "engine/animation/template_types.h"
 #include "engine/bundle/builtin_resources.h"
+#include "engine/log.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/skeleton/skeleton_image.h"
+#include "engine/skeleton/skeleton_renderer.h"
 #include "engine/template_instantiation.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
@@ -55,6 +58,28 @@ T* ChildComponent(engine::SceneObject& object, const PropertyValue::Object& prop
 engine::BuiltinResources& Resources() {
   static engine::BuiltinResources store(engine::BuiltinResources::DefaultRoot());
   return store;
+}
+
+bool Flag(const PropertyValue::Object& properties, const char* key, bool fallback) {
+  auto it = properties.find(key);
+  const bool* flag = it == properties.end() ? nullptr : it->second.Get<bool>();
+  return flag ? *flag : fallback;
+}
+
+// The properties both skeleton components take. The starting animation starts when the data is
+// set, so the data comes last.
+void ApplySkeletonProperties(engine::SkeletonPlayback& playback, const PropertyValue::Object& p) {
+  if (const std::string* name = Text(p, "startingAnimation")) playback.starting_animation = *name;
+  playback.starting_loop = Flag(p, "startingLoop", playback.starting_loop);
+  playback.frozen = Flag(p, "freeze", playback.frozen);
+  if (auto scale = Number(p, "timeScale")) playback.time_scale = static_cast<float>(*scale);
+  // Skeleton data of the built-in resources, by its path ("Effects/sparkle").
+  if (const std::string* data = Text(p, "skeletonData")) {
+    auto skeleton = Resources().Load<engine::SkeletonData>(*data);
+    if (!skeleton)
+      engine::Log::Error("skeleton data '" + *data + "' is not among the built-in resources");
+    playback.set_data(std::move(skeleton));
+  }
 }
 
 void RegisterComponentTypes() {
@@ -127,6 +152,27 @@ void RegisterComponentTypes() {
   factory.Register("Tip", [](engine::SceneObject& object, const PropertyValue::Object&) {
     return object.AddComponent<Tip>();
   });
+  factory.Register("SkeletonImage",
+                   [](engine::SceneObject& object, const PropertyValue::Object& p) {
+                     auto* image = object.AddComponent<engine::SkeletonImage>();
+                     Numbers<4>(p, "color", image->color);
+                     if (auto scale = Number(p, "scale")) image->scale = static_cast<float>(*scale);
+                     ApplySkeletonProperties(image->playback(), p);
+                     return image;
+                   });
+  factory.Register("SkeletonRenderer",
+                   [](engine::SceneObject& object, const PropertyValue::Object& p) {
+                     auto* renderer = object.AddComponent<engine::SkeletonRenderer>();
+                     Numbers<4>(p, "color", renderer->color);
+                     if (auto scale = Number(p, "scale"))
+                       renderer->scale = static_cast<float>(*scale);
+                     if (auto order = Number(p, "sortingOrder"))
+                       renderer->sorting_order = static_cast<int>(*order);
+                     if (auto layer = Number(p, "sortingLayer"))
+                       renderer->sorting_layer = static_cast<int>(*layer);
+                     ApplySkeletonProperties(renderer->playback(), p);
+                     return renderer;
+                   });
   factory.Register("RectTransform",
                    [](engine::SceneObject& object, const PropertyValue::Object& p) {
                      auto* layout = object.AddComponent<engine::RectLayout>();

@@ -5,6 +5,7 @@
 
 #include "engine/physics/physics.h"
 #include "engine/physics/pointer_events.h"
+#include "engine/skeleton/skeleton_playback.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_events.h"
 #include "engine/world.h"
@@ -43,6 +44,7 @@ void Loop::Step(double delta_seconds) {
   world_.scheduler_.RunFrame();
   Tweens::Get().Advance(
       delta_seconds);  // after the frame's code, so late-frame hooks see the values
+  SkeletonPlayback::AdvanceAll(static_cast<float>(delta_seconds));
   world_.RunLateFrame();
   world_.RunGui();
   if (render_) render_();

@@ -744,6 +744,96 @@ Engine.ScrollRect = {}
 
 function Engine.ScrollRect:StopMovement() end
 
+--- A skeleton's bones, slots, region attachments and animations (docs/skeleton-format.md).
+---@class Engine.SkeletonData : Engine.Asset
+---@field atlas Engine.SpriteAtlas|nil @read-only
+Engine.SkeletonData = {}
+
+---@param name string
+---@return boolean
+function Engine.SkeletonData:HasAnimation(name) end
+
+--- A skeleton drawn on a canvas: its origin on the element's pivot, one skeleton unit scale canvas units, tinted by color. Setting skeletonData starts startingAnimation on track 0 (looping when startingLoop); changing those two later changes nothing until the data is set again. SetAnimation(trackIndex, animationName, loop) replaces what a track plays (higher tracks override what they key); an unknown name logs an error, changes nothing and returns false. freeze stops the advance (no time passes, nothing is raised); timeScale speeds it up or slows it down. AddCompleteListener(func) calls func(trackIndex, animationName) at every end of a loop, and once at the end of a non-looping animation; AddEventListener(func) calls func(name, intValue, floatValue, stringValue, trackIndex, animationName) for each event key passed. Both return an id for RemoveListener; listeners stay until removed or the component is destroyed. SetAttachment(slotName, attachmentName) shows that attachment ("" shows none) until an animation keys the slot.
+---@class Engine.SkeletonImage : Engine.Graphic
+---@field skeletonData Engine.SkeletonData|nil
+---@field startingAnimation string
+---@field startingLoop boolean
+---@field freeze boolean
+---@field timeScale number
+---@field scale number
+Engine.SkeletonImage = {}
+
+---@param trackIndex integer
+---@param animationName string
+---@param loop boolean
+---@return boolean
+function Engine.SkeletonImage:SetAnimation(trackIndex, animationName, loop) end
+
+---@param trackIndex integer
+---@return string|nil
+function Engine.SkeletonImage:GetCurrentAnimation(trackIndex) end
+
+---@param trackIndex integer
+function Engine.SkeletonImage:ClearTrack(trackIndex) end
+
+---@param slotName string
+---@param attachmentName string
+---@return boolean
+function Engine.SkeletonImage:SetAttachment(slotName, attachmentName) end
+
+---@param func function|nil
+---@return integer
+function Engine.SkeletonImage:AddCompleteListener(func) end
+
+---@param func function|nil
+---@return integer
+function Engine.SkeletonImage:AddEventListener(func) end
+
+---@param id integer
+function Engine.SkeletonImage:RemoveListener(id) end
+
+--- A skeleton drawn in the scene at its object: one skeleton unit is scale world units (0.01 by default), tinted by color, ordered like sprites by sortingLayer, then sortingOrder. Setting skeletonData starts startingAnimation on track 0 (looping when startingLoop); changing those two later changes nothing until the data is set again. SetAnimation(trackIndex, animationName, loop) replaces what a track plays (higher tracks override what they key); an unknown name logs an error, changes nothing and returns false. freeze stops the advance (no time passes, nothing is raised); timeScale speeds it up or slows it down. AddCompleteListener(func) calls func(trackIndex, animationName) at every end of a loop, and once at the end of a non-looping animation; AddEventListener(func) calls func(name, intValue, floatValue, stringValue, trackIndex, animationName) for each event key passed. Both return an id for RemoveListener; listeners stay until removed or the component is destroyed. SetAttachment(slotName, attachmentName) shows that attachment ("" shows none) until an animation keys the slot.
+---@class Engine.SkeletonRenderer : Engine.Component
+---@field skeletonData Engine.SkeletonData|nil
+---@field startingAnimation string
+---@field startingLoop boolean
+---@field freeze boolean
+---@field timeScale number
+---@field scale number
+---@field color Engine.Color
+---@field sortingOrder integer
+---@field sortingLayer integer
+Engine.SkeletonRenderer = {}
+
+---@param trackIndex integer
+---@param animationName string
+---@param loop boolean
+---@return boolean
+function Engine.SkeletonRenderer:SetAnimation(trackIndex, animationName, loop) end
+
+---@param trackIndex integer
+---@return string|nil
+function Engine.SkeletonRenderer:GetCurrentAnimation(trackIndex) end
+
+---@param trackIndex integer
+function Engine.SkeletonRenderer:ClearTrack(trackIndex) end
+
+---@param slotName string
+---@param attachmentName string
+---@return boolean
+function Engine.SkeletonRenderer:SetAttachment(slotName, attachmentName) end
+
+---@param func function|nil
+---@return integer
+function Engine.SkeletonRenderer:AddCompleteListener(func) end
+
+---@param func function|nil
+---@return integer
+function Engine.SkeletonRenderer:AddEventListener(func) end
+
+---@param id integer
+function Engine.SkeletonRenderer:RemoveListener(id) end
+
 ---@class Engine.ColliderBase : Engine.Behaviour
 ---@field isTrigger boolean
 Engine.ColliderBase = {}

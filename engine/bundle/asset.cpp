@@ -28,6 +28,8 @@ std::string_view AssetKindName(AssetKind kind) {
       return "model";
     case AssetKind::Shader:
       return "shader";
+    case AssetKind::Skeleton:
+      return "skeleton";
     case AssetKind::Manifest:
       return "manifest";
   }

@@ -23,14 +23,18 @@ enum class AssetKind {
   Font,                // font file (FontAsset)
   Model,               // glTF meshes, skins, hierarchy and animations (ModelAsset)
   Shader,              // passes of GLSL sources, render queue, property defaults (ShaderAsset)
+  Skeleton,            // bones, slots, attachments and animations of a 2D skeleton (SkeletonData)
   Manifest,            // bundle names, dependencies and hashes of a space (ManifestAsset)
 };
 
 inline constexpr AssetKind kAllAssetKinds[] = {
-    AssetKind::Template,  AssetKind::Texture, AssetKind::Sprite,   AssetKind::SpriteAtlas,
-    AssetKind::AudioClip, AssetKind::Text,    AssetKind::Material, AssetKind::AnimatorController,
-    AssetKind::AnimationClip, AssetKind::Font,      AssetKind::Model,   AssetKind::Shader,
-    AssetKind::Manifest};
+    AssetKind::Template,      AssetKind::Texture,
+    AssetKind::Sprite,        AssetKind::SpriteAtlas,
+    AssetKind::AudioClip,     AssetKind::Text,
+    AssetKind::Material,      AssetKind::AnimatorController,
+    AssetKind::AnimationClip, AssetKind::Font,
+    AssetKind::Model,         AssetKind::Shader,
+    AssetKind::Skeleton,      AssetKind::Manifest};
 
 // The kind's name as bundle indexes write it ("template", "texture", ...).
 std::string_view AssetKindName(AssetKind kind);

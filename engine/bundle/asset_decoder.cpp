@@ -11,12 +11,13 @@
 #include "engine/bundle/template_asset.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/bundle/texture_asset.h"
+#include "engine/skeleton/skeleton_data.h"
 
 namespace engine {
 
 std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name,
                                    std::vector<std::uint8_t> bytes, const TextureLookup& textures,
-                                   const ClipLookup& clips) {
+                                   const ClipLookup& clips, const AtlasLookup& atlases) {
   switch (kind) {
     case AssetKind::Template:
       return TemplateAsset::Decode(std::move(name), bytes);
@@ -40,6 +41,8 @@ std::shared_ptr<Asset> DecodeAsset(AssetKind kind, std::string name,
       return FontAsset::Decode(std::move(name), bytes);
     case AssetKind::Shader:
       return ShaderAsset::Decode(std::move(name), bytes);
+    case AssetKind::Skeleton:
+      return SkeletonData::Decode(std::move(name), bytes, atlases);
     case AssetKind::Model:
       return ModelAsset::Decode(std::move(name), bytes);
     case AssetKind::Manifest:

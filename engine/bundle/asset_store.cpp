@@ -31,7 +31,10 @@ std::shared_ptr<Asset> AssetStore::Load(AssetKind kind, std::string_view name) {
       auto found = Load<AnimationClipAsset>(clip);
       return found ? found->clip() : nullptr;
     };
-    asset = DecodeAsset(kind, std::string(name), std::move(*bytes), textures, clips);
+    const AtlasLookup atlases = [this, asset_name = std::string(name)](const std::string& atlas) {
+      return Load<SpriteAtlasAsset>(TextureName(asset_name, atlas));
+    };
+    asset = DecodeAsset(kind, std::string(name), std::move(*bytes), textures, clips, atlases);
   } catch (const std::exception& e) {
     Log::Error(label() + ": " + std::string(AssetKindName(kind)) + " '" + std::string(name) +
                "' cannot be loaded: " + e.what());

@@ -47,7 +47,8 @@ class AssetStore {
   // the asset exists but cannot be read.
   virtual std::optional<std::vector<std::uint8_t>> ReadStored(AssetKind kind,
                                                               std::string_view name) = 0;
-  // The name under which a sprite or atlas named `asset` finds the texture it names.
+  // The name under which an asset named `asset` finds the texture (or, for a skeleton, the
+  // atlas) it names.
   virtual std::string TextureName(std::string_view asset, std::string_view texture) const {
     return std::string(texture);
   }

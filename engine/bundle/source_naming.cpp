@@ -20,6 +20,7 @@ constexpr std::string_view kClip[] = {".clip.json"};
 constexpr std::string_view kFont[] = {".ttf", ".otf", ".ttc"};
 constexpr std::string_view kModel[] = {".gltf", ".glb"};
 constexpr std::string_view kShader[] = {".shader.json"};
+constexpr std::string_view kSkeleton[] = {".skeleton.json"};
 
 constexpr KindSuffixes kTable[] = {
     {AssetKind::Template, kTemplate}, {AssetKind::Texture, kTexture},
@@ -28,7 +29,7 @@ constexpr KindSuffixes kTable[] = {
     {AssetKind::Material, kMaterial}, {AssetKind::AnimatorController, kController},
     {AssetKind::AnimationClip, kClip},
     {AssetKind::Font, kFont},         {AssetKind::Model, kModel},
-    {AssetKind::Shader, kShader},
+    {AssetKind::Shader, kShader},     {AssetKind::Skeleton, kSkeleton},
 };
 
 }  // namespace

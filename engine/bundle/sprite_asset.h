@@ -78,4 +78,8 @@ class SpriteAtlasAsset : public Asset {
   std::vector<std::shared_ptr<SpriteAsset>> sprites_;
 };
 
+// Finds the sprite atlas that an asset names (in the same bundle or resource folder); nullptr
+// when there is none.
+using AtlasLookup = std::function<std::shared_ptr<SpriteAtlasAsset>(const std::string& name)>;
+
 }  // namespace engine

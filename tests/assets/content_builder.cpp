@@ -72,6 +72,14 @@ void WriteSampleSpace(const std::filesystem::path& folder) {
             R"({"texture": "cards", "rect": [4, 2, 8, 4], "pivot": [0, 1], "pixelsPerUnit": 50})");
   WriteFile(common / "faces.atlas.json", R"({"texture": "cards", "sprites": [
       {"name": "left", "rect": [0, 0, 8, 8]}, {"name": "right", "rect": [8, 0, 8, 8], "pivot": [1, 0]}]})");
+  WriteFile(common / "spark.skeleton.json", R"({"atlas": "faces",
+      "bones": [{"name": "root"}, {"name": "tip", "parent": "root", "length": 8, "x": 4}],
+      "slots": [{"name": "glow", "bone": "tip", "attachment": "left",
+                 "attachments": {"left": {}, "right": {"rotation": 90}}}],
+      "events": {"flash": {"int": 1}},
+      "animations": {"shine": {"bones": {"tip": {"rotate": [{"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 1, "angle": 90}]}},
+                               "slots": {"glow": {"attachment": [{"time": 0.5, "name": "right"}]}},
+                               "events": [{"time": 0.5, "name": "flash"}]}}})");
   WriteFile(common / "prefabs" / "Card.template.json", R"({"name": "Card", "layer": 5,
       "components": [{"type": "Image", "properties": {"sprite": "ace", "color": [1, 1, 1, 1]}}]})");
   WriteFile(

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes decoded as one kind of asset, the way a bundle load decodes them
 // (HALLSHELL_FUZZ_ASSET_KIND names the kind, as the bundle index does). Sprites and atlases find
-// a small texture under any name but "missing", so their rectangles are checked against it.
+// a small texture under any name but "missing", so their rectangles are checked against it;
+// skeletons find an atlas of that texture with the regions "left" and "right" the same way.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,18 @@ std::shared_ptr<engine::TextureAsset> Texture(const std::string& name) {
   return texture;
 }
 
+std::shared_ptr<engine::SpriteAtlasAsset> Atlas(const std::string& name) {
+  if (name == "missing") return nullptr;
+  static const auto atlas = std::make_shared<engine::SpriteAtlasAsset>(
+      "faces", Texture("cards"),
+      std::vector{
+          std::make_shared<engine::SpriteAsset>(
+              "left", Texture("cards"), engine::PixelRect{0, 0, 8, 8}, glm::vec2(0.5f), 100.0f),
+          std::make_shared<engine::SpriteAsset>(
+              "right", Texture("cards"), engine::PixelRect{8, 0, 8, 8}, glm::vec2(0.5f), 100.0f)});
+  return atlas;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -33,7 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    engine::DecodeAsset(Kind(), "fuzz", std::vector<std::uint8_t>(data, data + size), Texture);
+    engine::DecodeAsset(Kind(), "fuzz", std::vector<std::uint8_t>(data, data + size), Texture, {},
+                        Atlas);
   } catch (const std::runtime_error&) {
     // refused with a reason: what damaged content should get
   }

@@ -13,6 +13,7 @@
 #include "engine/bundle/file_io.h"
 #include "engine/bundle/manifest_asset.h"
 #include "engine/bundle/shader_asset.h"
+#include "engine/bundle/sprite_asset.h"
 #include "engine/bundle/texture_asset.h"
 
 namespace hallpack {
@@ -102,12 +103,20 @@ std::vector<std::uint8_t> PackManifest(const SpaceSource& source,
 
 void DecodeBundle(const BundleSource& bundle, const DecodedAsset& decoded,
                   const FailedAsset& failed) {
+  // Sprites and atlases find their texture among the folder's own textures, and skeletons their
+  // atlas among its atlases, which come before them in the assets' kind order.
   static_assert(engine::AssetKind::Texture < engine::AssetKind::Sprite &&
-                engine::AssetKind::Texture < engine::AssetKind::SpriteAtlas);
+                engine::AssetKind::Texture < engine::AssetKind::SpriteAtlas &&
+                engine::AssetKind::SpriteAtlas < engine::AssetKind::Skeleton);
   std::map<std::string, std::shared_ptr<engine::TextureAsset>> textures;
+  std::map<std::string, std::shared_ptr<engine::SpriteAtlasAsset>> atlases;
   const engine::TextureLookup lookup = [&](const std::string& name) {
     auto it = textures.find(name);
     return it == textures.end() ? nullptr : it->second;
+  };
+  const engine::AtlasLookup atlas_lookup = [&](const std::string& name) {
+    auto it = atlases.find(name);
+    return it == atlases.end() ? nullptr : it->second;
   };
   for (const SourceAsset& asset : bundle.assets) {
     std::shared_ptr<engine::Asset> asset_decoded;
@@ -118,13 +127,15 @@ void DecodeBundle(const BundleSource& bundle, const DecodedAsset& decoded,
       if (asset.kind == engine::AssetKind::Shader)
         bytes = engine::InlineShaderSources(
             bytes, engine::SourcesIn(asset.file.parent_path(), engine::kMaxEntryBytes));
-      asset_decoded = engine::DecodeAsset(asset.kind, asset.name, bytes, lookup);
+      asset_decoded = engine::DecodeAsset(asset.kind, asset.name, bytes, lookup, {}, atlas_lookup);
     } catch (const std::exception& e) {
       failed(asset, e.what());
       continue;
     }
     if (asset.kind == engine::AssetKind::Texture)
       textures[asset.name] = std::static_pointer_cast<engine::TextureAsset>(asset_decoded);
+    if (asset.kind == engine::AssetKind::SpriteAtlas)
+      atlases[asset.name] = std::static_pointer_cast<engine::SpriteAtlasAsset>(asset_decoded);
     decoded(asset, asset_decoded, std::move(bytes));
   }
 }
