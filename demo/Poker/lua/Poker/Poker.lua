@@ -1,6 +1,7 @@
 -- Poker/Poker: the card game's entry script, run by the lobby once the space is ready.
 Poker = {}
 Util.Log("Poker: the card game's scripts are running")
+require "Poker/PokerSparkle"
 
 -- PokerNet: the card game's connection module. The game server's commands arrive in Receive;
 -- without a server, the network simulator delivers recorded ones (NetSimulator.lua).
@@ -23,3 +24,5 @@ function PokerNet.Receive(cmd)
     Util.Log("Poker: command " .. main .. "," .. sub)
   end
 end
+
+PokerSparkle.Show()
