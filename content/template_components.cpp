@@ -60,19 +60,13 @@ engine::BuiltinResources& Resources() {
   return store;
 }
 
-bool Flag(const PropertyValue::Object& properties, const char* key, bool fallback) {
-  auto it = properties.find(key);
-  const bool* flag = it == properties.end() ? nullptr : it->second.Get<bool>();
-  return flag ? *flag : fallback;
-}
-
 // The properties both skeleton components take. The starting animation starts when the data is
 // set, so the data comes last.
 void ApplySkeletonProperties(engine::SkeletonPlayback& playback, const PropertyValue::Object& p) {
-  if (const std::string* name = Text(p, "startingAnimation")) playback.starting_animation = *name;
-  playback.starting_loop = Flag(p, "startingLoop", playback.starting_loop);
-  playback.frozen = Flag(p, "freeze", playback.frozen);
-  if (auto scale = Number(p, "timeScale")) playback.time_scale = static_cast<float>(*scale);
+  engine::ReadProperty(p, "startingAnimation", playback.starting_animation);
+  engine::ReadProperty(p, "startingLoop", playback.starting_loop);
+  engine::ReadProperty(p, "freeze", playback.frozen);
+  engine::ReadProperty(p, "timeScale", playback.time_scale);
   // Skeleton data of the built-in resources, by its path ("Effects/sparkle").
   if (const std::string* data = Text(p, "skeletonData")) {
     auto skeleton = Resources().Load<engine::SkeletonData>(*data);
@@ -156,7 +150,7 @@ void RegisterComponentTypes() {
                    [](engine::SceneObject& object, const PropertyValue::Object& p) {
                      auto* image = object.AddComponent<engine::SkeletonImage>();
                      Numbers<4>(p, "color", image->color);
-                     if (auto scale = Number(p, "scale")) image->scale = static_cast<float>(*scale);
+                     engine::ReadProperty(p, "scale", image->scale);
                      ApplySkeletonProperties(image->playback(), p);
                      return image;
                    });
@@ -164,12 +158,9 @@ void RegisterComponentTypes() {
                    [](engine::SceneObject& object, const PropertyValue::Object& p) {
                      auto* renderer = object.AddComponent<engine::SkeletonRenderer>();
                      Numbers<4>(p, "color", renderer->color);
-                     if (auto scale = Number(p, "scale"))
-                       renderer->scale = static_cast<float>(*scale);
-                     if (auto order = Number(p, "sortingOrder"))
-                       renderer->sorting_order = static_cast<int>(*order);
-                     if (auto layer = Number(p, "sortingLayer"))
-                       renderer->sorting_layer = static_cast<int>(*layer);
+                     engine::ReadProperty(p, "scale", renderer->scale);
+                     engine::ReadProperty(p, "sortingOrder", renderer->sorting_order);
+                     engine::ReadProperty(p, "sortingLayer", renderer->sorting_layer);
                      ApplySkeletonProperties(renderer->playback(), p);
                      return renderer;
                    });
