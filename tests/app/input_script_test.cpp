@@ -10,6 +10,7 @@
 #include "app/input_script.h"
 #include "app/options.h"
 #include "app/player.h"
+#include "engine/bundle/texture_asset.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -201,6 +202,26 @@ TEST_F(InputFileRunTest, ADrawnRunGivesTheSameLogAndPictureEachTime) {
   EXPECT_EQ(without_file_names(first.output), without_file_names(second.output));
   EXPECT_EQ(testing_support::ReadFile(dir.path() / "a.png"),
             testing_support::ReadFile(dir.path() / "b.png"));
+}
+
+TEST_F(InputFileRunTest, AButtonHeldDownByTheFileIsDrawnPressed) {
+  const std::string hold = dir.Write("hold.json", R"([{"at": 0.3, "press": [270, 65]}])").string();
+  const ProgramRun idle = RunHallshell(Arguments("", (dir.path() / "idle.png").string()));
+  if (idle.status == 2) GTEST_SKIP() << "no GL here: " << idle.output;
+  ASSERT_EQ(idle.status, 0) << idle.output;
+  const ProgramRun held = RunHallshell(Arguments(hold, (dir.path() / "held.png").string()));
+  ASSERT_EQ(held.status, 0) << held.output;
+  auto image = [&](const char* name) {
+    const std::string bytes = testing_support::ReadFile(dir.path() / name);
+    return engine::TextureAsset::Decode(
+        name, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  };
+  const auto before = image("idle.png");
+  const auto after = image("held.png");
+  // Left of the caption on the held button, and the same place on its neighbour.
+  const glm::vec4 held_button = after->GetPixel(225, 60), idle_button = before->GetPixel(225, 60);
+  EXPECT_LT(held_button.g, idle_button.g - 0.1f) << "the pressed tint is darker";
+  EXPECT_EQ(after->GetPixel(110, 60), before->GetPixel(110, 60)) << "the neighbour stays";
 }
 
 }  // namespace
