@@ -11,6 +11,8 @@
 namespace engine {
 namespace {
 std::atomic<bool> g_enabled{true};
+// The number of sinks, read without the lock: a line that no sink would take costs no locking.
+std::atomic<size_t> g_sink_count{0};
 
 // "[level] text" and a line break. A NUL inside the text is written as \0 (backslash, zero) so that
 // nothing after it is lost and the file stays text.
@@ -58,6 +60,7 @@ std::vector<std::shared_ptr<LogSink>>& Log::Sinks() {
 
 void Log::Write(LogLevel level, std::string_view line) {
   if (!g_enabled.load(std::memory_order_relaxed)) return;
+  if (g_sink_count.load(std::memory_order_acquire) == 0) return;
   std::lock_guard lock(Lock());
   for (auto& sink : Sinks()) sink->Write(level, line);
 }
@@ -65,12 +68,14 @@ void Log::Write(LogLevel level, std::string_view line) {
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(Lock());
   Sinks().push_back(std::move(sink));
+  g_sink_count.store(Sinks().size(), std::memory_order_release);
 }
 
 void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
   std::lock_guard lock(Lock());
   auto& sinks = Sinks();
   sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+  g_sink_count.store(sinks.size(), std::memory_order_release);
 }
 
 void Log::SetEnabled(bool enabled) {
