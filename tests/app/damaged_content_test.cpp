@@ -70,11 +70,11 @@ class DamagedContentTest : public testing::TestWithParam<DamageCase> {
   // where a frame count would take a different wall time in each. Its log.
   std::string Start(int number) {
     const std::string log = Path("start" + std::to_string(number) + ".log");
-    const std::string command = std::string(HALLSHELL_BINARY_DIR) + "/app/hallshell --data " +
-                                Path("data") + " --server " + server->BaseUrl() +
-                                " --platform android --realtime --seconds 10 --log " + log +
-                                " >/dev/null 2>&1";
-    std::system(command.c_str());
+    std::ostringstream command;
+    command << HALLSHELL_BINARY_DIR << "/app/hallshell --data " << Path("data") << " --server "
+            << server->BaseUrl() << " --platform android --realtime --seconds 10 --log " << log
+            << " >/dev/null 2>&1";
+    std::system(command.str().c_str());
     return ReadFile(log);
   }
 
