@@ -51,7 +51,10 @@ std::vector<TimedInput> ReadEntry(const Json& entry) {
                                                           {"release", Kind::PointerUp}};
   std::vector<engine::InputEvent> events;
   std::string named;
-  for (const auto& [field, value] : entry.items()) {
+  for (const auto& item : entry.items()) {
+    // Plain references: the lambda below captures `field` (clang cannot capture a binding).
+    const std::string& field = item.key();
+    const auto& value = item.value();
     if (field == "at" || field == "cursor") continue;
     if (!named.empty())
       throw std::invalid_argument("\"" + named + "\" and \"" + field + "\" in one entry");
