@@ -10,11 +10,13 @@
 #include "engine/device.h"
 #include "engine/physics/camera.h"
 #include "engine/scene_object.h"
+#include "engine/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/video_player.h"
+#include "engine/world.h"
 
 namespace app {
 namespace {
@@ -53,7 +55,10 @@ engine::SceneObject* BuildFirstScene() {
   auto* host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
   // The logo view is configured while inactive and starts the shell when it becomes active.
   AddStageCamera();
-  content::Logo::FitCanvas(*assets::AddGuiCamera(kUiLayer), engine::Device::Get().screen_width(),
+  // The panels' camera and canvas last as long as the panel manager: across scene changes.
+  engine::CanvasScaler* panels = assets::AddGuiCamera(kUiLayer);
+  engine::World::Get().KeepAlive(panels->transform().parent()->scene_object());
+  content::Logo::FitCanvas(*panels, engine::Device::Get().screen_width(),
                            engine::Device::Get().screen_height());
   auto* logo = engine::SceneObject::Create("Logo");
   logo->SetActive(false);

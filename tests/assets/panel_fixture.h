@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,9 +72,10 @@ class PanelTest : public testing::Test {
  protected:
   testing_support::ScopedPaths paths;
 
-  PanelTest() {
+  // Packs the test's templates, or the space source folder `space` when one is given.
+  explicit PanelTest(std::filesystem::path space = {}, glm::ivec2 screen = {200, 200}) {
     engine::Device::Get().set_platform(engine::Platform::Android);
-    engine::Device::Get().set_screen_size(200, 200);
+    engine::Device::Get().set_screen_size(screen.x, screen.y);
     engine::Paths::Get().set_persistent_folder(dir.str());
     engine::Paths::Get().set_data_folder(dir.str() + "/app");
     world.clock().set_fixed_delta_time(1.0 / 30);
@@ -83,7 +85,7 @@ class PanelTest : public testing::Test {
     engine::Prefs::Get().Open(dir.path() / "prefs.json");
     content::InstallBuiltinTemplates();
     scripting::RegisterPanelTemplateType();
-    Pack();
+    Pack(space);
 
     auto* host = engine::SceneObject::Create("GameManager");
     auto& facade = core::AppFacade::Instance();
@@ -109,7 +111,8 @@ class PanelTest : public testing::Test {
         events = {}
         return taken
       end)");
-    assets::AddGuiCamera(5)->reference_resolution = {200, 200};
+    scaler = assets::AddGuiCamera(5);
+    scaler->reference_resolution = glm::vec2(screen);
     panels = facade.AddManager<assets::PanelManager>("PanelManager");
     resources = facade.AddManager<assets::ResourceManager>("ResourceManager");
     sound = facade.AddManager<assets::SoundManager>("SoundManager");
@@ -148,10 +151,12 @@ class PanelTest : public testing::Test {
                               PanelTemplate("Broken", "[1, 1, 1, 1]", false, 0));
   }
 
-  void Pack() {
-    const std::filesystem::path source = dir.path() / "src" / "Lobby";
-    assets_testing::WriteFile(source / "lua" / "Main.lua", "-- the space's scripts\n");
-    WriteTemplates(source / "ui");
+  void Pack(std::filesystem::path source) {
+    if (source.empty()) {
+      source = dir.path() / "src" / "Lobby";
+      assets_testing::WriteFile(source / "lua" / "Main.lua", "-- the space's scripts\n");
+      WriteTemplates(source / "ui");
+    }
     const std::vector<std::string> args = {
         source.string(), "--version", "1.0", "--shipped", (dir.path() / "trq").string(), "--quiet"};
     std::ostringstream out, err;
@@ -205,6 +210,7 @@ class PanelTest : public testing::Test {
   assets::ResourceManager* resources = nullptr;
   assets::SoundManager* sound = nullptr;
   assets::ObjectPoolManager* pools = nullptr;
+  engine::CanvasScaler* scaler = nullptr;
 };
 
 }  // namespace panels_test

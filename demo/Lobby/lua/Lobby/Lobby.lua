@@ -63,8 +63,22 @@ local function GreetTheHallService()
   end)
 end
 
+-- The login screen, from the lobby's bundle "ui"; its controls are bound once it is shown.
+local function ShowLogin()
+  LuaHelper.GetPanelManager():ShowPanel("Lobby", "ui", "LoginPanel", function(panel)
+    if panel == nil then
+      Util.LogError("the login panel did not load")
+      return
+    end
+    require("Lobby/Panels/LoginPanel").Bind(panel)
+    -- The shell's loading screen has done its work: the login screen takes its place.
+    Engine.Object.Destroy(Engine.SceneObject.Find("Logo"))
+  end)
+end
+
 function GameInstance.Initialize()
   Util.Log("GameInstance.Initialize: the lobby is up")
+  ShowLogin()
   LobbySound.Start()
   StartClock()
   AvatarStage.Start()
