@@ -10,11 +10,6 @@
 #include "engine/render/offscreen_surface.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/scene_renderer.h"
-#include "engine/transform.h"
-#include "engine/ui/input_field.h"
-#include "engine/ui/slider.h"
-#include "engine/ui/text_label.h"
-#include "engine/ui/toggle.h"
 #include "tests/assets/panel_fixture.h"
 
 namespace {
@@ -88,21 +83,16 @@ TEST_F(DemoLoginTest, ThePlayerSignsInAndOpensAndClosesTheSettings) {
   EXPECT_TRUE(Near(PixelAt({300, 620}), orange)) << "the sign-in button";
   EXPECT_TRUE(Near(PixelAt({140, 960}), card_blue));
 
-  // The field, the box and the bar do not hear the pointer yet: they are worked the way the
-  // event system will work them.
-  auto* card = PanelObject("LoginPanel")->transform().Find("Card");
-  auto* account = card->Find("Account")->scene_object()->GetComponent<engine::InputField>();
-  account->ActivateInputField();
-  account->InsertText("player1");
-  account->DeactivateInputField();
+  Tap({540, 1150});  // the account field
+  engine::InjectText("player1");
+  Frame();
+  Tap({540, 620});  // the sign-in button: the edit ends, then the click
   EXPECT_TRUE(log->Contains(LogLevel::Info, "LoginPanel: account player1"));
-  Tap({540, 620});  // the sign-in button
   EXPECT_TRUE(log->Contains(LogLevel::Info, "LoginPanel: signing in as \"player1\""));
   EXPECT_EQ(PlayingEffects(), 1) << "the click effect";
-  card->Find("Remember")->scene_object()->GetComponent<engine::Toggle>()->HandlePointerClick();
+  Tap({195, 1020});  // the remember box
   EXPECT_TRUE(log->Contains(LogLevel::Info, "LoginPanel: remember the account: false"));
-  card->Find("Volume")->scene_object()->GetComponent<engine::Slider>()->HandlePointerDown(
-      Screen(160 + 0.25f * 760, 830));  // a quarter along the music volume
+  Tap({160 + 0.25f * 760, 830});  // a quarter along the music volume
   EXPECT_NEAR(sound->GetVolume("BackSound"), 0.25f, 0.02f);
 
   Tap({960, 1830});  // the settings button
