@@ -21,7 +21,10 @@ engine::CanvasScaler* AddGuiCamera(int ui_layer) {
   auto* canvas_object = engine::SceneObject::Create("Canvas", &object->transform());
   canvas_object->layer = ui_layer;
   auto* canvas = canvas_object->AddComponent<engine::Canvas>();
-  canvas->mode = engine::Canvas::Mode::CameraSpace;
+  // Drawn over the shell's own screens (the logo and loading screen, sorting order 0), which
+  // stay underneath once the scripts show their panels.
+  canvas->mode = engine::Canvas::Mode::ScreenOverlay;
+  canvas->sorting_order = 1;
   canvas->camera = camera;
   auto* scaler = canvas_object->AddComponent<engine::CanvasScaler>();
   for (const char* name : {"Normal", "PopUp", "Top"}) {

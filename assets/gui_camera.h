@@ -7,9 +7,9 @@ class CanvasScaler;
 namespace assets {
 
 // Adds the UI camera the panel manager looks for: an object tagged "GuiCamera" whose camera
-// draws only `ui_layer`, over the picture of the cameras below it, with its child "Canvas"
-// (a camera-space canvas and its scaler) and the three layer nodes "Normal", "PopUp" and "Top"
-// filling the canvas, later ones drawn on top. Returns the canvas's scaler for the caller to fit
+// sees only `ui_layer`, with its child "Canvas" (a canvas drawn over the shell's own screens, and
+// its scaler) and the three layer nodes "Normal", "PopUp" and "Top" filling the canvas, later
+// ones drawn on top. Returns the canvas's scaler for the caller to fit
 // to the screen.
 engine::CanvasScaler* AddGuiCamera(int ui_layer);
 

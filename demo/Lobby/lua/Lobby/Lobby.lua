@@ -71,8 +71,6 @@ local function ShowLogin()
       return
     end
     require("Lobby/Panels/LoginPanel").Bind(panel)
-    -- The shell's loading screen has done its work: the login screen takes its place.
-    Engine.Object.Destroy(Engine.SceneObject.Find("Logo"))
   end)
 end
 
