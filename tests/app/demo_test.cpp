@@ -21,8 +21,13 @@
 #include "core/message.h"
 #include "engine/audio/audio_source.h"
 #include "engine/bundle/texture_asset.h"
+#include "engine/device.h"
+#include "engine/input_feed.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/render/offscreen_surface.h"
+#include "engine/render/png_writer.h"
+#include "engine/render/scene_renderer.h"
 #include "engine/ui/text_label.h"
 #include "engine/world.h"
 #include "net/protocol_profile.h"
@@ -199,6 +204,53 @@ TEST_F(DemoTest, TheLobbyPlaysItsMusicAndHasItsClick) {
   sound->PlayEffect(assets::SoundManager::kClickEffect);
   EXPECT_EQ(sound->effect_players().front()->clip, sound->GetClip("LobbyBtn"));
   EXPECT_TRUE(sound->effect_players().front()->is_playing());
+  engine::World::Get().Shutdown();
+}
+
+// The card game's table, played as a player plays it: taps and a drag injected at the hand's
+// cards on a 540 x 960 phone screen, read back from the picture.
+TEST_F(DemoTest, TheCardTableDealsAHandThatThePlayerSelectsByTapAndDrag) {
+  app::PlayerOptions options = DemoOptions();
+  app::ConfigurePlayer(options);
+  auto surface = engine::OffscreenSurface::Create(540, 960);
+  engine::Device::Get().set_screen_size(540, 960);
+  engine::SceneRenderer renderer(*surface);
+  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  ASSERT_TRUE(StepUntilLogged("PokerTable: dealt 13 cards")) << LogText();
+  for (int i = 0; i < 90; ++i) loop.Step(1.0 / 30);  // the hand turns over
+
+  // Card i (0..12) of the hand is 64 wide from x 10 + 38 i, the next card over all but its left
+  // 38 pixels; from 70 to 158 above the bottom when lowered, 24 higher when raised.
+  auto over = [](int i) { return glm::vec2(257 + (i - 6) * 38, 100); };
+  auto step = [&] { loop.Step(1.0 / 30); };
+  engine::InjectTap(over(0));
+  step();
+  step();
+  engine::InjectPointerDown(over(3));
+  step();
+  for (int i = 4; i <= 6; ++i) {
+    engine::InjectPointerMove(over(i) - glm::vec2(19, 0));
+    step();
+    engine::InjectPointerMove(over(i));
+    step();
+  }
+  engine::InjectPointerUp(over(6));
+  step();
+  step();
+  EXPECT_TRUE(log->Contains("PokerTable: 已选 1 张：黑桃A")) << LogText();
+  EXPECT_TRUE(log->Contains("PokerTable: 已选 5 张：黑桃A 红桃4 方块5 梅花5 方块7")) << LogText();
+
+  renderer.RenderFrame();
+  const engine::Pixels pixels = surface->ReadScreen();
+  const fs::path shot = fs::path(HALLSHELL_BINARY_DIR) / "tests" / "app" / "demo-card-table.png";
+  engine::WritePng(shot.string(), pixels);
+  // Above a lowered card's top edge (y 158) the raised cards' paper shows and the felt
+  // elsewhere, looked at where neither neighbour, raised, covers the card (x 40 + 38 i).
+  for (int i = 0; i < 13; ++i) {
+    const bool raised = i == 0 || (i >= 3 && i <= 6);
+    const std::uint8_t* p = pixels.at(40 + 38 * i, 960 - 170);
+    EXPECT_EQ(p[0] > 200 && p[1] > 200, raised) << "card " << i << " in " << shot;
+  }
   engine::World::Get().Shutdown();
 }
 

@@ -5,6 +5,11 @@
 -- Scripts of the objects that carry a Lua-bound behaviour, by script name.
 local objectScripts = {}
 
+-- Makes `script` the functions of every object whose script name is `scriptName`.
+function RegisterObjectScript(scriptName, script)
+  objectScripts[scriptName] = script
+end
+
 -- The shell asks for the Lua table of each new Lua-bound object by its script name.
 function ObjectBase(scriptName)
   local script = objectScripts[scriptName]

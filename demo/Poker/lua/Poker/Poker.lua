@@ -1,6 +1,7 @@
 -- Poker/Poker: the card game's entry script, run by the lobby once the space is ready.
 Poker = {}
 Util.Log("Poker: the card game's scripts are running")
+require "Poker/PokerTable"
 require "Poker/PokerSparkle"
 
 -- PokerNet: the card game's connection module. The game server's commands arrive in Receive;
@@ -25,4 +26,5 @@ function PokerNet.Receive(cmd)
   end
 end
 
+PokerTable.Open()
 PokerSparkle.Show()
