@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <glm/vec4.hpp>
 #include <iterator>
 #include <sstream>
@@ -175,8 +176,14 @@ TEST_F(DemoTest, TheHallComesUpLogsInAndStartsTheSecondSpace) {
   EXPECT_GT(first(4), first(3));
   EXPECT_EQ(std::count(status.codes.begin(), status.codes.end(), 5), 0) << "no update failed";
   EXPECT_TRUE(fs::exists(dir.path() / "data/trq/Lobby/lobby_common.bundle"));
-  // The loading screen's status line followed the messages to the last one, "finished".
-  engine::SceneObject* screen = engine::World::Get().FindObject("Load(Clone)");
+  // The loading screen's status line followed the messages to the last one, "finished" (the
+  // card game has hidden the screen by now).
+  engine::SceneObject* screen = nullptr;
+  std::function<void(engine::Transform&)> find = [&](engine::Transform& node) {
+    if (node.scene_object()->name() == "Load(Clone)") screen = node.scene_object();
+    for (engine::Transform* child : node.children()) find(*child);
+  };
+  for (engine::Transform* root : engine::World::Get().root_transforms()) find(*root);
   ASSERT_NE(screen, nullptr);
   auto* tip = screen->transform().Find("Tip")->scene_object()->GetComponent<engine::TextLabel>();
   ASSERT_NE(tip, nullptr);
