@@ -1,6 +1,7 @@
 // The card table's script-visible classes: the card view, its row and the face factory.
 #include <optional>
 
+#include "cards/animation_poker.h"
 #include "cards/card_layer.h"
 #include "cards/card_sprite.h"
 #include "cards/card_sprites_ctrl.h"
@@ -88,10 +89,26 @@ void BindCardSpritesCtrl(scripting::bind::Registry& registry) {
           "texture.");
 }
 
+void BindAnimationPoker(scripting::bind::Registry& registry) {
+  using cards::AnimationPoker;
+  registry.Class<AnimationPoker, engine::Behaviour>("AnimationPoker")
+      .Addable()
+      .Field("cardData", &AnimationPoker::cardData)
+      .Method("SetCardDataAni", &AnimationPoker::SetCardDataAni, {"value", "clr"})
+      .Method("TurnCardAni", &AnimationPoker::TurnCardAni)
+      .Method("SetAnimationSpeed", &AnimationPoker::SetAnimationSpeed, {"speed"})
+      .Method("setVisible", &AnimationPoker::setVisible, {"bShow"})
+      .Doc(
+          "A modelled card: SetCardDataAni moves the face window of its material (\"_MainTex\" of "
+          "Group001/pai_front) over a 13 x 5 sheet; TurnCardAni plays its turn clip, "
+          "SetAnimationSpeed sets the speed of \"Take 001\".");
+}
+
 }  // namespace
 
 HALLSHELL_BINDINGS(cards) {
   BindCardSprite(registry);
   BindCardLayer(registry);
   BindCardSpritesCtrl(registry);
+  BindAnimationPoker(registry);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cards/animation_poker.h"
 #include "cards/card_layer.h"
 #include "cards/card_sprite.h"
 #include "cards/card_sprites_ctrl.h"
@@ -53,6 +54,9 @@ void RegisterTemplateComponents() {
     Read(p, "isHandCard", layer->isHandCard);
     Read(p, "cardSpace", layer->cardSpace);
     return layer;
+  });
+  factory.Register("AnimationPoker", [](engine::SceneObject& object, const PropertyValue::Object&) {
+    return object.AddComponent<AnimationPoker>();
   });
   factory.Register("CardSpritesCtrl",
                    [](engine::SceneObject& object, const PropertyValue::Object& p) {

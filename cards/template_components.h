@@ -2,7 +2,8 @@
 
 namespace cards {
 
-// Makes "CardSprite", "CardLayer" and "CardSpritesCtrl" components of templates.
+// Makes "CardSprite", "CardLayer", "CardSpritesCtrl" and "AnimationPoker" components of
+// templates.
 void RegisterTemplateComponents();
 
 }  // namespace cards

@@ -1481,6 +1481,23 @@ function CardSpritesCtrl:GetOldSprites() end
 
 function CardSpritesCtrl:ClearSprites() end
 
+--- A modelled card: SetCardDataAni moves the face window of its material ("_MainTex" of Group001/pai_front) over a 13 x 5 sheet; TurnCardAni plays its turn clip, SetAnimationSpeed sets the speed of "Take 001".
+---@class AnimationPoker : Engine.Behaviour
+---@field cardData integer
+AnimationPoker = {}
+
+---@param value integer
+---@param clr integer
+function AnimationPoker:SetCardDataAni(value, clr) end
+
+function AnimationPoker:TurnCardAni() end
+
+---@param speed number
+function AnimationPoker:SetAnimationSpeed(speed) end
+
+---@param bShow boolean
+function AnimationPoker:setVisible(bShow) end
+
 --- A body model: its outfit parts are its descendants, its skeleton root the child Bip001. SetCloths(cloths, func, layer) shows the parts at the paths in cloths, merges them when the stage's Combine is set (the merged child "combineMesh" goes on render layer layer), then calls func(bodyObject) once. GetMaterial and SetMaterial reach the merged mesh's own material (nil before a merge). Its animation events CallBack, CallBackString, CallBackInt, CallBackFloat and CallBackObject call the stage's CallBack(bodyObject, value).
 ---@class Character : Engine.Component
 Character = {}
