@@ -98,7 +98,8 @@ std::vector<TimedInput> ParseInputScript(const std::string& text, const std::str
   Json document;
   try {
     document = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number too large for any type (out of range).
     throw InputScriptError(name + ": not JSON (" + e.what() + ")");
   }
   if (!document.is_array()) throw InputScriptError(name + ": not a JSON list of events");

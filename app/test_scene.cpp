@@ -1,6 +1,7 @@
 #include "app/test_scene.h"
 
 #include "app/composition.h"
+#include "content/template_components.h"
 #include "core/app_const.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
@@ -59,6 +60,8 @@ void BuildSimulatorPanel() {
 
 engine::SceneObject* BuildTestScene(const std::string& space) {
   ComposeShell();
+  // Templates from the space's bundles are built with every component type, as in the hall.
+  content::InstallBuiltinTemplates();
   net::TestScene::GameSpaceName = space;
   // The script writer's own files, as the editor reads them: no script bundles.
   core::AppConst::LuaBundleMode = false;

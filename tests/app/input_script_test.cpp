@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"[{\"at\": 1, \"tap\": [1, 2]}", "in.json: not JSON"},
         BadCase{"{\"at\": 1}", "in.json: not a JSON list of events"},
+        BadCase{"[{\"at\": 8E888888888888888, \"tap\": [1, 2]}]", "in.json: not JSON"},
         BadCase{"[{\"at\": 0, \"tap\": [1, 2]}, 5]", "entry 2 5: not an object"},
         BadCase{"[{\"tap\": [1, 2]}]", "entry 1 {\"tap\":[1,2]}: \"at\" needs the time"},
         BadCase{"[{\"at\": \"1\", \"tap\": [1, 2]}]", "\"at\" needs the time in seconds"},

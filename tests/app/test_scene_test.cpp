@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/scene_object.h"
+#include "engine/template_instantiation.h"
 #include "engine/ui/ui_geometry.h"
 #include "engine/world.h"
 #include "tests/support/scoped_settings.h"
@@ -32,6 +33,9 @@ TEST(TestSceneTest, TheDemoGameSpaceRunsOnTheSimulatorsRecordedCommands) {
   EXPECT_TRUE(log->Contains("NetSimulator: 2 recorded commands"));
   EXPECT_TRUE(log->Contains("Poker: seated at table 7 as banker"));
   EXPECT_FALSE(log->Contains(engine::LogLevel::Error, ""));
+  // The space's templates are built with the hall's component types.
+  for (const char* type : {"RectTransform", "Canvas", "Image", "Button", "SkeletonImage"})
+    EXPECT_TRUE(engine::ComponentFactory::Get().Has(type)) << type;
 }
 
 // The simulator's panel as a script writer uses it: a button pressed by the pointer at its
