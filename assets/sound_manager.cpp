@@ -1,5 +1,6 @@
 #include "assets/sound_manager.h"
 
+#include <cmath>
 #include <utility>
 
 #include "assets/resource_manager.h"
@@ -123,6 +124,11 @@ float SoundManager::GetVolume(const std::string& str) const {
 }
 
 void SoundManager::SetVolume(const std::string& str, float value, const std::string& clipname) {
+  // The store keeps numbers only: a value that is not one would spoil it for the next launch.
+  if (!std::isfinite(value)) {
+    engine::Log::Warning("volume " + str + " is not a finite number; it is not stored");
+    return;
+  }
   engine::Prefs::Get().SetFloat(core::AppConst::AppPrefix + str, value);
   if (str != kBackSound) return;
   engine::AudioSource* music = music_player();

@@ -73,7 +73,7 @@ float AudioSource::Attenuation(float distance) const {
 }
 
 float AudioSource::Gain() const {
-  const float volume = std::clamp(volume_, 0.0f, 1.0f);
+  const float volume = volume_ > 0 ? std::min(volume_, 1.0f) : 0.0f;  // NaN too is silence
   const float blend = std::clamp(spatial_blend, 0.0f, 1.0f);
   if (blend == 0) return volume;
   const std::vector<Camera*> cameras = Camera::AllCameras();

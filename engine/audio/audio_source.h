@@ -35,7 +35,7 @@ class AudioSource : public Copyable<AudioSource, Behaviour> {
   float max_distance = 500;
 
   float volume() const { return volume_; }
-  // Kept as given; the sound is heard at the volume clamped to 0..1.
+  // Kept as given; the sound is heard at the volume clamped to 0..1 (NaN: silence).
   void set_volume(float volume);
 
   // Plays the clip from its start (restarting it when it plays). A clip that does not decode

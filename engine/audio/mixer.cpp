@@ -39,7 +39,9 @@ void Mixer::MixVoice(Voice& voice, int frames) {
     voice.finished = true;
     return;
   }
-  const float gain = std::clamp(voice.gain.load(std::memory_order_relaxed), 0.0f, 1.0f);
+  // A gain that is not a number is silence, like one below 0.
+  const float wanted = voice.gain.load(std::memory_order_relaxed);
+  const float gain = wanted > 0 ? std::min(wanted, 1.0f) : 0.0f;
   const double step = static_cast<double>(pcm.frequency) / frequency_;
   const int channels = pcm.channels;
   const int right = channels > 1 ? 1 : 0;

@@ -1,13 +1,16 @@
 // Fuzz target: arbitrary bytes decoded as one kind of asset, the way a bundle load decodes them
 // (HALLSHELL_FUZZ_ASSET_KIND names the kind, as the bundle index does). Sprites and atlases find
 // a small texture under any name but "missing", so their rectangles are checked against it;
-// skeletons find an atlas of that texture with the regions "left" and "right" the same way.
+// skeletons find an atlas of that texture with the regions "left" and "right" the same way. Audio
+// clips are also decoded to the samples a player mixes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "engine/audio/pcm.h"
 #include "engine/bundle/asset_decoder.h"
+#include "engine/bundle/audio_clip_asset.h"
 #include "engine/log.h"
 
 namespace {
@@ -46,8 +49,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    engine::DecodeAsset(Kind(), "fuzz", std::vector<std::uint8_t>(data, data + size), Texture, {},
-                        Atlas);
+    auto asset = engine::DecodeAsset(Kind(), "fuzz", std::vector<std::uint8_t>(data, data + size),
+                                     Texture, {}, Atlas);
+    if (auto* clip = dynamic_cast<engine::AudioClipAsset*>(asset.get())) engine::DecodePcm(*clip);
   } catch (const std::runtime_error&) {
     // refused with a reason: what damaged content should get
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -161,6 +162,11 @@ TEST_F(SoundManagerTest, VolumesAreStoredUnderThePrefixedKeysAndSurviveARestart)
   EXPECT_EQ(sound->GetVolume("BackSound"), 0.25f);
   EXPECT_EQ(sound->GetVolume("SoundEffect"), 0.5f);
   EXPECT_EQ(sound->GetVolume("Anything"), 0.75f);
+  // A value that is not a number is refused, and the store stays readable.
+  sound->SetVolume("BackSound", std::nanf(""));
+  EXPECT_EQ(Warnings("volume BackSound is not a finite number"), 1);
+  engine::Prefs::Get().Open(prefs_file);
+  EXPECT_EQ(sound->GetVolume("BackSound"), 0.25f);
 }
 
 TEST_F(SoundManagerTest, LoadedClipsAreCachedUnderSpaceAndName) {

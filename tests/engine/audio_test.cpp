@@ -60,8 +60,10 @@ TEST_F(AudioDeviceTest, ToneAmplitudeFollowsTheVolume) {
   // Out-of-range volumes are heard clamped to 0..1.
   player->set_volume(3);
   EXPECT_NEAR(Peak(device.Next(4410)), full, 0.01 * kFull);
-  player->set_volume(-1);
-  EXPECT_EQ(Peak(device.Next(4410)), 0);
+  for (float silent : {-1.0f, std::nanf("")}) {
+    player->set_volume(silent);
+    EXPECT_EQ(Peak(device.Next(4410)), 0) << silent;
+  }
 }
 
 TEST_F(AudioDeviceTest, StoppedMusicLeavesSilence) {
