@@ -181,9 +181,14 @@ TEST_F(SoundManagerTest, LoadedClipsAreCachedUnderSpaceAndName) {
   EXPECT_EQ(sound->GetClip("click"), nullptr);
   EXPECT_EQ(sound->GetClip("Lobbyclick")->frequency(), 22050);
 
-  // A bundle without clips never calls back.
+  // A bundle without clips never calls back. A later request of the same bundle is answered
+  // after it, so once that one is, the first has been answered too.
   sound->LoadAudioClips("Lobby", "ui", fun);
-  for (int i = 0; i < 30; ++i) loop.Step(1.0 / 30);
+  bool later = false;
+  resources->LoadAsset(
+      engine::AssetKind::Text, "Lobby", "ui", {"anything"},
+      [&](const ResourceManager::Result&) { later = true; }, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return later; }));
   EXPECT_EQ(done.calls, 1);
 }
 
