@@ -80,15 +80,12 @@ void Scrollbar::MoveToPointer(glm::vec2 screen) {
   const Transform* track = &transform();
   if (RectLayout* handle = handle_.get(); handle && handle->transform().parent())
     track = handle->transform().parent();
-  const auto placement = PlaceOnScreen(*track);
-  if (!placement) return;
-  const int a = direction_ == Direction::LeftToRight ? 0 : 1;
-  const float length = placement->rect.size()[a];
-  const float free = length * (1 - size_);
+  const auto at = PositionAlong(*track, screen, direction_ == Direction::LeftToRight ? 0 : 1);
+  if (!at) return;
+  const float free = at->length * (1 - size_);
   if (!(free > 0)) return;
   // The handle's centre goes to the pointer.
-  const float along = placement->ToCanvas(screen)[a] - placement->rect.min[a];
-  set_value((along - length * size_ / 2) / free);
+  set_value((at->along - at->length * size_ / 2) / free);
 }
 
 }  // namespace engine

@@ -135,13 +135,10 @@ void Slider::MoveToPointer(glm::vec2 screen) {
     track = handle->transform().parent();
   else if (RectLayout* fill = fill_.get(); fill && fill->transform().parent())
     track = fill->transform().parent();
-  const auto placement = PlaceOnScreen(*track);
-  if (!placement) return;
-  const int a = axis();
-  const float length = placement->rect.size()[a];
-  if (!(length > 0)) return;
-  const float along = (placement->ToCanvas(screen)[a] - placement->rect.min[a]) / length;
-  set_normalized_value(reversed() ? 1 - along : along);
+  const auto at = PositionAlong(*track, screen, axis());
+  if (!at || !(at->length > 0)) return;
+  const float share = at->along / at->length;
+  set_normalized_value(reversed() ? 1 - share : share);
 }
 
 }  // namespace engine

@@ -65,4 +65,11 @@ std::optional<CanvasPlacement> PlaceOnScreen(const Transform& element) {
   return PlaceInCanvas(element, glm::vec2(device.screen_width(), device.screen_height()));
 }
 
+std::optional<AxisPosition> PositionAlong(const Transform& element, glm::vec2 screen, int axis) {
+  const auto placement = PlaceOnScreen(element);
+  if (!placement) return std::nullopt;
+  return AxisPosition{placement->ToCanvas(screen)[axis] - placement->rect.min[axis],
+                      placement->rect.size()[axis]};
+}
+
 }  // namespace engine

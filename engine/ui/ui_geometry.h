@@ -34,4 +34,13 @@ std::optional<CanvasPlacement> PlaceInCanvas(const Transform& element, glm::vec2
 // The same on the device's screen.
 std::optional<CanvasPlacement> PlaceOnScreen(const Transform& element);
 
+// Where a screen position falls along one axis (0: x, 1: y) of an element's rectangle on the
+// device's screen, as the bars of sliders and scroll bars map the pointer: canvas units from the
+// rectangle's lower edge, and the rectangle's length. Nothing when it is not inside a canvas.
+struct AxisPosition {
+  float along = 0;
+  float length = 0;
+};
+std::optional<AxisPosition> PositionAlong(const Transform& element, glm::vec2 screen, int axis);
+
 }  // namespace engine
