@@ -59,6 +59,14 @@ void SoundManager::AddClip(const std::string& key, Clip clip) {
   if (clip) m_AudioClips.emplace(key, std::move(clip));
 }
 
+ResourceManager* SoundManager::ClipSource(const std::string& path, const std::string& abname) {
+  ResourceManager* resources = ResManager(*this);
+  if (!resources)
+    engine::Log::Error("no ResourceManager: the clips of bundle " + abname + " of " + path +
+                       " are not loaded");
+  return resources;
+}
+
 SoundManager::Clip SoundManager::GetClip(const std::string& key) const {
   auto found = m_AudioClips.find(key);
   return found == m_AudioClips.end() ? nullptr : found->second;
@@ -70,12 +78,8 @@ void SoundManager::LoadAudioClip(const std::string& path, const std::string& abn
     CallLua(fun);
     return;
   }
-  ResourceManager* resources = ResManager(*this);
-  if (!resources) {
-    engine::Log::Error("no ResourceManager: the clips of bundle " + abname + " of " + path +
-                       " are not loaded");
-    return;
-  }
+  ResourceManager* resources = ClipSource(path, abname);
+  if (!resources) return;
   engine::Ref<SoundManager> self(this);
   resources->LoadAsset(
       engine::AssetKind::AudioClip, path, abname, key,
@@ -92,12 +96,8 @@ void SoundManager::LoadAudioClip(const std::string& path, const std::string& abn
 
 void SoundManager::LoadAudioClips(const std::string& path, const std::string& abname,
                                   LuaFunction fun) {
-  ResourceManager* resources = ResManager(*this);
-  if (!resources) {
-    engine::Log::Error("no ResourceManager: the clips of bundle " + abname + " of " + path +
-                       " are not loaded");
-    return;
-  }
+  ResourceManager* resources = ClipSource(path, abname);
+  if (!resources) return;
   engine::Ref<SoundManager> self(this);
   resources->LoadResources(
       path, abname, "AudioClip",

@@ -19,6 +19,8 @@ class AudioSource;
 
 namespace assets {
 
+class ResourceManager;
+
 // Plays the hall's audio: one looping music track and short effects on a pool of players,
 // queuing effects while every player is busy. Clips are cached under the key space + asset
 // name; the music and effect volumes live in the persistent store (AppPrefix + "BackSound",
@@ -67,6 +69,8 @@ class SoundManager : public core::Manager, public core::SoundHost {
 
  private:
   void PlayOn(engine::AudioSource& player, const Clip& clip);
+  // The asset manager that loads clips, or nullptr with an error naming the bundle.
+  ResourceManager* ClipSource(const std::string& path, const std::string& abname);
 
   std::vector<engine::Ref<engine::AudioSource>> m_AudioSources;
   engine::Ref<engine::AudioSource> m_AudioSource;
