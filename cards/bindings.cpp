@@ -1,6 +1,10 @@
-// The card table's script-visible classes: the card view, its row and the face factory.
+// The card table's script-visible classes: the card view, its row, the face factory, the modelled
+// card and the effect controller.
+#include <memory>
 #include <optional>
+#include <string>
 
+#include "cards/anim_controller.h"
 #include "cards/animation_poker.h"
 #include "cards/card_layer.h"
 #include "cards/card_sprite.h"
@@ -104,6 +108,39 @@ void BindAnimationPoker(scripting::bind::Registry& registry) {
           "SetAnimationSpeed sets the speed of \"Take 001\".");
 }
 
+void BindAnimController(scripting::bind::Registry& registry) {
+  using cards::AnimController;
+  using Callback = std::shared_ptr<core::ScriptFunction>;
+  registry.Class<AnimController, engine::Behaviour>("AnimController")
+      .Addable()
+      .Field("animator", &AnimController::animator)
+      .Property(
+          "skeleton", [](const AnimController& c) { return c.skeleton.get(); },
+          [](AnimController& c, engine::Component* skeleton) { c.set_skeleton(skeleton); })
+      .Field("animPlayTime", &AnimController::animPlayTime)
+      .Field("isAutoHide", &AnimController::isAutoHide)
+      .Method("setAnimCallback", &AnimController::setAnimCallback, {"cb"})
+      .Method("play",
+              scripting::bind::Select<void(const std::string&, Callback)>(&AnimController::play),
+              {"animName", "cb"})
+      .Method("play", scripting::bind::Select<void(Callback)>(&AnimController::play), {"cb"})
+      .Method("play", scripting::bind::Select<void(int32_t)>(&AnimController::play), {"times"})
+      .Method("pause", &AnimController::pause)
+      .Method("resume", &AnimController::resume)
+      .Method("stop", &AnimController::stop)
+      .Doc(
+          "Plays one effect on its object and tells the script when it ends. skeleton (a "
+          "SkeletonImage or SkeletonRenderer) takes precedence over animator (an "
+          "AnimationStateMachine); with animPlayTime > 0 a single play lasts exactly that many "
+          "seconds. play(times) plays times repetitions, -1 endlessly; play(cb) and "
+          "play(animName, cb) set the callback and play once, animName naming the skeleton's "
+          "starting animation or the animator's trigger. The last repetition hides the object "
+          "when isAutoHide is set (a timed play always hides it) and calls cb(objectName); an "
+          "endless play calls it at every loop. stop() hides the object and calls it once more; "
+          "pause() and resume() freeze and release the skeleton (or the animator) and the "
+          "timer. setAnimCallback(cb) only sets the callback.");
+}
+
 }  // namespace
 
 HALLSHELL_BINDINGS(cards) {
@@ -111,4 +148,5 @@ HALLSHELL_BINDINGS(cards) {
   BindCardLayer(registry);
   BindCardSpritesCtrl(registry);
   BindAnimationPoker(registry);
+  BindAnimController(registry);
 }

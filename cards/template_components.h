@@ -2,8 +2,8 @@
 
 namespace cards {
 
-// Makes "CardSprite", "CardLayer", "CardSpritesCtrl" and "AnimationPoker" components of
-// templates.
+// Makes "CardSprite", "CardLayer", "CardSpritesCtrl", "AnimationPoker" and "AnimController"
+// components of templates.
 void RegisterTemplateComponents();
 
 }  // namespace cards

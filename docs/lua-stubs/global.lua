@@ -1498,6 +1498,29 @@ function AnimationPoker:SetAnimationSpeed(speed) end
 ---@param bShow boolean
 function AnimationPoker:setVisible(bShow) end
 
+--- Plays one effect on its object and tells the script when it ends. skeleton (a SkeletonImage or SkeletonRenderer) takes precedence over animator (an AnimationStateMachine); with animPlayTime > 0 a single play lasts exactly that many seconds. play(times) plays times repetitions, -1 endlessly; play(cb) and play(animName, cb) set the callback and play once, animName naming the skeleton's starting animation or the animator's trigger. The last repetition hides the object when isAutoHide is set (a timed play always hides it) and calls cb(objectName); an endless play calls it at every loop. stop() hides the object and calls it once more; pause() and resume() freeze and release the skeleton (or the animator) and the timer. setAnimCallback(cb) only sets the callback.
+---@class AnimController : Engine.Behaviour
+---@field animator Engine.AnimationStateMachine|nil
+---@field skeleton Engine.Component|nil
+---@field animPlayTime number
+---@field isAutoHide boolean
+AnimController = {}
+
+---@param cb function|nil
+function AnimController:setAnimCallback(cb) end
+
+---@param animName string
+---@param cb function|nil
+---@overload fun(self: AnimController, cb: function|nil)
+---@overload fun(self: AnimController, times: integer)
+function AnimController:play(animName, cb) end
+
+function AnimController:pause() end
+
+function AnimController:resume() end
+
+function AnimController:stop() end
+
 --- A body model: its outfit parts are its descendants, its skeleton root the child Bip001. SetCloths(cloths, func, layer) shows the parts at the paths in cloths, merges them when the stage's Combine is set (the merged child "combineMesh" goes on render layer layer), then calls func(bodyObject) once. GetMaterial and SetMaterial reach the merged mesh's own material (nil before a merge). Its animation events CallBack, CallBackString, CallBackInt, CallBackFloat and CallBackObject call the stage's CallBack(bodyObject, value).
 ---@class Character : Engine.Component
 Character = {}

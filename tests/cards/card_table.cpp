@@ -96,6 +96,32 @@ void WriteSpace(const testing_support::TempDir& dir) {
       {"name": "front", "components": [{"type": "RectTransform", "properties": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}, {"type": "Image"}],
        "children": [{"name": "mark", "components": [{"type": "RectTransform", "properties": {"sizeDelta": [10, 10]}}, {"type": "Image"}]}]},
       {"name": "back", "components": [{"type": "RectTransform", "properties": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}, {"type": "Image"}]}]})");
+  // Effects: a skeleton whose one slot shows a square of kGlowColour, 1 unit a side, and
+  // pulses in 0.5 s; a clip that moves the child "Dot" one unit in 0.5 s, played by a state
+  // machine ("Pop" once, "Held" looping after the trigger "Hold").
+  engine::WritePng((dir.path() / (table + "glow.png")).string(), Solid(8, 8, kGlowColour));
+  dir.Write(table + "glow.atlas.json",
+            R"({"texture": "glow", "sprites": [{"name": "dot", "rect": [0, 0, 8, 8]}]})");
+  dir.Write(table + "pulse.skeleton.json", R"({"atlas": "glow", "bones": [{"name": "root"}],
+    "slots": [{"name": "dot", "bone": "root", "attachment": "dot",
+               "attachments": {"dot": {"width": 100, "height": 100}}}],
+    "animations": {"pulse": {"duration": 0.5, "bones": {"root": {"scale": [
+      {"time": 0, "x": 1, "y": 1}, {"time": 0.25, "x": 0.9, "y": 0.9}, {"time": 0.5, "x": 1, "y": 1}]}}}}})");
+  dir.Write(table + "Pulse.template.json", R"({"name": "Pulse", "components": [
+    {"type": "SkeletonRenderer", "properties": {"startingAnimation": "pulse"}},
+    {"type": "AnimController", "properties": {"skeleton": ""}}]})");
+  dir.Write(table + "Timed.template.json", R"({"name": "Timed",
+    "children": [{"name": "Glow", "components": [{"type": "SkeletonRenderer", "properties": {"startingAnimation": "pulse"}}]}],
+    "components": [{"type": "AnimController", "properties": {"skeleton": "Glow", "animPlayTime": 2}}]})");
+  dir.Write(table + "Blink.template.json", R"({"name": "Blink", "children": [{"name": "Dot"}],
+    "components": [
+      {"type": "AnimationStateMachine", "properties": {
+        "clips": [{"name": "pop", "curves": [{"path": "Dot", "property": "position",
+                   "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [1, 0, 0]}]}]}],
+        "controller": {"parameters": [{"name": "Hold", "type": "trigger"}], "defaultState": "Pop",
+          "anyState": [{"to": "Held", "conditions": [{"parameter": "Hold"}]}],
+          "states": [{"name": "Pop", "clip": "pop"}, {"name": "Held", "clip": "pop", "loop": true}]}}},
+      {"type": "AnimController", "properties": {"animator": ""}}]})");
   dir.Write("src/Cards/lua/Main.lua", "function Main() end\n");
 }
 

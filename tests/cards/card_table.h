@@ -30,11 +30,14 @@ constexpr int kNewGreen = 160;
 constexpr int kBlue = 90;
 // The back's colour.
 constexpr glm::ivec4 kBackColour{230, 230, 30, 255};
+// The colour of the effects' skeleton.
+constexpr glm::ivec4 kGlowColour{40, 200, 250, 255};
 
 // A card table as a game space brings it: the space "Cards" packed by hallpack (face sheets, a
 // back sprite, templates of a 3D card with two overlay marks, a 2D card, a row and the face
-// factory) and loaded through ResourceManager by real Lua (data/table.lua), with an orthographic
-// camera over an 800 x 600 screen at 100 pixels a unit, centred on the origin.
+// factory, effects of a skeleton and of a state machine under effect controllers) and loaded
+// through ResourceManager by real Lua (data/table.lua), with an orthographic camera over an 800 x
+// 600 screen at 100 pixels a unit, centred on the origin.
 class CardTableTest : public testing::Test {
  protected:
   static constexpr int kWidth = 800;

@@ -77,3 +77,18 @@ function Angles(card)
   local node = card.is2DCard and card.transform or card.transform:Find("obj/node")
   return node.localEulerAngles
 end
+
+-- An effect of `template` named `name` with its controller `effect`; its skeleton, if any, gets
+-- the test skeleton (which starts the template's starting animation once).
+function MakeEffect(template, name)
+  local object = Engine.SceneObject.Instantiate(bundle:LoadAsset(template, "GameObject"))
+  object.name = name
+  effect = object:GetComponent(AnimController)
+  if effect.skeleton then effect.skeleton.skeletonData = bundle:LoadAsset("pulse", "SkeletonData") end
+  return effect
+end
+
+-- A callback that journals "<tag> <object name>".
+function Journalling(tag)
+  return function(name) Note(tag .. " " .. name) end
+end
