@@ -43,12 +43,12 @@ void AndroidPlatform::LoginToWx() {
   CallSdkApi("authorizeToWx");
 }
 
-void AndroidPlatform::ShareWXImage(const std::string& path, bool isTimeLine) {
+void AndroidPlatform::ShareWXImage(std::string_view path, bool isTimeLine) {
   CallSdkApi("shareWXImage", {path, isTimeLine});
 }
 
-void AndroidPlatform::ShareWXWeb(const std::string& url, const std::string& title,
-                                 const std::string& description, const std::string& imagePath,
+void AndroidPlatform::ShareWXWeb(std::string_view url, std::string_view title,
+                                 std::string_view description, std::string_view imagePath,
                                  bool isTimeLine) {
   CallSdkApi("shareWXWeb", {url, title, description, imagePath, isTimeLine});
 }
@@ -57,7 +57,7 @@ std::string AndroidPlatform::RecordSavePath() {
   return CallSdkApiReturn<std::string>("RecordSavePath");
 }
 
-void AndroidPlatform::StartRecord(const std::string& fileName) {
+void AndroidPlatform::StartRecord(std::string_view fileName) {
   CallSdkApi("StartRecord", {fileName});
 }
 
@@ -69,15 +69,15 @@ void AndroidPlatform::CancelRecord() {
   CallSdkApi("CancelRecord");
 }
 
-void AndroidPlatform::PlayAudio(const std::string& path) {
+void AndroidPlatform::PlayAudio(std::string_view path) {
   CallSdkApi("PlayAudio", {path});
 }
 
-void AndroidPlatform::OpenPackage(const std::string& ios, const std::string& android,
-                                  const std::string& bundle) {
+void AndroidPlatform::OpenPackage(std::string_view ios, std::string_view android,
+                                  std::string_view bundle) {
   if (bundle.empty()) return;
   if (CallSdkApiReturn<bool>("OpenPackage", {bundle})) return;
-  if (!android.empty()) UrlOpener::Open(android);
+  if (!android.empty()) UrlOpener::Open(std::string(android));
 }
 
 void AndroidPlatform::Shake(std::int64_t ms) {
@@ -93,7 +93,7 @@ std::int32_t AndroidPlatform::AppVestInit() {
   return CallSdkApiReturn<std::int32_t>("AppVestInit");
 }
 
-std::string AndroidPlatform::GetServerIPAndPort(const std::string& host, std::int32_t port) {
+std::string AndroidPlatform::GetServerIPAndPort(std::string_view host, std::int32_t port) {
   engine::Log::Info("GetServerIPAndPort");
   return CallSdkApiReturn<std::string>("GetServerIPAndPort", {host, port});
 }

@@ -17,24 +17,24 @@ class AndroidPlatform : public Platform {
   std::string GB18030Encoding(std::span<const std::uint8_t> code) override;
   bool RegisterToWx() override;
   void LoginToWx() override;
-  void ShareWXImage(const std::string& path, bool isTimeLine) override;
-  void ShareWXWeb(const std::string& url, const std::string& title, const std::string& description,
-                  const std::string& imagePath, bool isTimeLine) override;
+  void ShareWXImage(std::string_view path, bool isTimeLine) override;
+  void ShareWXWeb(std::string_view url, std::string_view title, std::string_view description,
+                  std::string_view imagePath, bool isTimeLine) override;
   std::string RecordSavePath() override;
-  void StartRecord(const std::string& fileName) override;
+  void StartRecord(std::string_view fileName) override;
   void StopRecord() override;
   void CancelRecord() override;
-  void PlayAudio(const std::string& path) override;
+  void PlayAudio(std::string_view path) override;
   // Nothing for an empty bundle; otherwise asks the host to open that app and, when it could
   // not, opens `android` as a URL (when set).
-  void OpenPackage(const std::string& ios, const std::string& android,
-                   const std::string& bundle) override;
+  void OpenPackage(std::string_view ios, std::string_view android,
+                   std::string_view bundle) override;
   // Payment results arrive as the "Recharge" and "PayCallBack" messages.
-  void Recharge(const std::string& productid, const std::string& list) override {}
+  void Recharge(std::string_view productid, std::string_view list) override {}
   void Shake(std::int64_t ms) override;
   void GetShareinstallInfo() override;
   std::int32_t AppVestInit() override;
-  std::string GetServerIPAndPort(const std::string& host, std::int32_t port) override;
+  std::string GetServerIPAndPort(std::string_view host, std::int32_t port) override;
   std::string GetClientIP() override;
 
  private:

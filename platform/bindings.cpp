@@ -32,30 +32,29 @@ ClassBuilder<T>& BindOperations(ClassBuilder<T>& cls) {
       .Method("RegisterToWx", [](T& self) { return self.RegisterToWx(); })
       .Method("LoginToWx", [](T& self) { self.LoginToWx(); })
       .Method("ShareWXImage",
-              [](T& self, const std::string& path, bool isTimeLine) {
+              [](T& self, std::string_view path, bool isTimeLine) {
                 self.ShareWXImage(path, isTimeLine);
               },
               {"path", "isTimeLine"})
       .Method("ShareWXWeb",
-              [](T& self, const std::string& url, const std::string& title,
-                 const std::string& description, const std::string& imagePath, bool isTimeLine) {
+              [](T& self, std::string_view url, std::string_view title,
+                 std::string_view description, std::string_view imagePath, bool isTimeLine) {
                 self.ShareWXWeb(url, title, description, imagePath, isTimeLine);
               },
               {"url", "title", "description", "imagePath", "isTimeLine"})
       .Method("RecordSavePath", [](T& self) { return self.RecordSavePath(); })
-      .Method("StartRecord",
-              [](T& self, const std::string& fileName) { self.StartRecord(fileName); },
+      .Method("StartRecord", [](T& self, std::string_view fileName) { self.StartRecord(fileName); },
               {"fileName"})
       .Method("StopRecord", [](T& self) { self.StopRecord(); })
       .Method("CancelRecord", [](T& self) { self.CancelRecord(); })
-      .Method("PlayAudio", [](T& self, const std::string& path) { self.PlayAudio(path); }, {"path"})
+      .Method("PlayAudio", [](T& self, std::string_view path) { self.PlayAudio(path); }, {"path"})
       .Method("OpenPackage",
               [](T& self, Text ios, Text android, Text bundle) {
                 self.OpenPackage(ios.value_or(""), android.value_or(""), bundle.value_or(""));
               },
               {"ios", "android", "bundle"})
       .Method("Recharge",
-              [](T& self, const std::string& productid, const std::string& list) {
+              [](T& self, std::string_view productid, std::string_view list) {
                 self.Recharge(productid, list);
               },
               {"productid", "list"})
@@ -63,7 +62,7 @@ ClassBuilder<T>& BindOperations(ClassBuilder<T>& cls) {
       .Method("GetShareinstallInfo", [](T& self) { self.GetShareinstallInfo(); })
       .Method("AppVestInit", [](T& self) { return self.AppVestInit(); })
       .Method("GetServerIPAndPort",
-              [](T& self, const std::string& host, std::int32_t port) {
+              [](T& self, std::string_view host, std::int32_t port) {
                 return self.GetServerIPAndPort(host, port);
               },
               {"host", "port"})

@@ -13,7 +13,7 @@ std::shared_ptr<HostActivity>& Installed() {
 
 std::string Describe(const HostValue& value) {
   struct {
-    std::string operator()(const std::string& s) { return "\"" + s + "\""; }
+    std::string operator()(std::string_view s) { return "\"" + std::string(s) + "\""; }
     std::string operator()(bool b) { return b ? "true" : "false"; }
     std::string operator()(std::int32_t i) { return std::to_string(i); }
     std::string operator()(std::int64_t l) { return std::to_string(l) + "L"; }

@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// An argument of a host call: a Java string, boolean, int or long.
-using HostValue = std::variant<std::string, bool, std::int32_t, std::int64_t>;
+// An argument of a host call: a Java string, boolean, int or long. Texts are viewed, not copied:
+// a call's arguments outlive the call.
+using HostValue = std::variant<std::string_view, bool, std::int32_t, std::int64_t>;
 
 // The result a host call asks for. A string result may be null (std::nullopt).
 enum class HostResult { Void, Boolean, Int, String };

@@ -9,7 +9,7 @@ std::int32_t IOSPlatform::AppVestInit() {
   return -1;
 }
 
-std::string IOSPlatform::GetServerIPAndPort(const std::string& host, std::int32_t port) {
+std::string IOSPlatform::GetServerIPAndPort(std::string_view host, std::int32_t port) {
   engine::Log::Error("GetServerIPAndPort Wrong");
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/routine.h"
 #include "platform/platform.h"
@@ -22,21 +23,21 @@ class PCPlatform : public Platform {
   std::string GB18030Encoding(std::span<const std::uint8_t> code) override;
   bool RegisterToWx() override { return false; }
   void LoginToWx() override {}
-  void ShareWXImage(const std::string& path, bool isTimeLine) override {}
-  void ShareWXWeb(const std::string& url, const std::string& title, const std::string& description,
-                  const std::string& imagePath, bool isTimeLine) override {}
+  void ShareWXImage(std::string_view path, bool isTimeLine) override {}
+  void ShareWXWeb(std::string_view url, std::string_view title, std::string_view description,
+                  std::string_view imagePath, bool isTimeLine) override {}
   std::string RecordSavePath() override { return {}; }
-  void StartRecord(const std::string& fileName) override {}
+  void StartRecord(std::string_view fileName) override {}
   void StopRecord() override {}
   void CancelRecord() override {}
-  void PlayAudio(const std::string& path) override {}
-  void OpenPackage(const std::string& ios, const std::string& android,
-                   const std::string& bundle) override {}
-  void Recharge(const std::string& productid, const std::string& list) override {}
+  void PlayAudio(std::string_view path) override {}
+  void OpenPackage(std::string_view ios, std::string_view android,
+                   std::string_view bundle) override {}
+  void Recharge(std::string_view productid, std::string_view list) override {}
   void Shake(std::int64_t ms) override {}
   void GetShareinstallInfo() override;
   std::int32_t AppVestInit() override { return 0; }
-  std::string GetServerIPAndPort(const std::string& host, std::int32_t port) override { return {}; }
+  std::string GetServerIPAndPort(std::string_view host, std::int32_t port) override { return {}; }
   std::string GetClientIP() override { return {}; }
 
   std::string GetDeviceInfo() const { return "PCPlatform"; }

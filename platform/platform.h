@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,22 +19,22 @@ class Platform {
   virtual std::string GB18030Encoding(std::span<const std::uint8_t> code) = 0;
   virtual bool RegisterToWx() = 0;
   virtual void LoginToWx() = 0;
-  virtual void ShareWXImage(const std::string& path, bool isTimeLine) = 0;
-  virtual void ShareWXWeb(const std::string& url, const std::string& title,
-                          const std::string& description, const std::string& imagePath,
+  virtual void ShareWXImage(std::string_view path, bool isTimeLine) = 0;
+  virtual void ShareWXWeb(std::string_view url, std::string_view title,
+                          std::string_view description, std::string_view imagePath,
                           bool isTimeLine) = 0;
   virtual std::string RecordSavePath() = 0;
-  virtual void StartRecord(const std::string& fileName) = 0;
+  virtual void StartRecord(std::string_view fileName) = 0;
   virtual void StopRecord() = 0;
   virtual void CancelRecord() = 0;
-  virtual void PlayAudio(const std::string& path) = 0;
-  virtual void OpenPackage(const std::string& ios, const std::string& android,
-                           const std::string& bundle) = 0;
-  virtual void Recharge(const std::string& productid, const std::string& list) = 0;
+  virtual void PlayAudio(std::string_view path) = 0;
+  virtual void OpenPackage(std::string_view ios, std::string_view android,
+                           std::string_view bundle) = 0;
+  virtual void Recharge(std::string_view productid, std::string_view list) = 0;
   virtual void Shake(std::int64_t ms) = 0;
   virtual void GetShareinstallInfo() = 0;
   virtual std::int32_t AppVestInit() = 0;
-  virtual std::string GetServerIPAndPort(const std::string& host, std::int32_t port) = 0;
+  virtual std::string GetServerIPAndPort(std::string_view host, std::int32_t port) = 0;
   virtual std::string GetClientIP() = 0;
 };
 

@@ -1,10 +1,12 @@
 // The cost of a host call through the Android bridge, against the same call written by hand in
 // the same run (the "ratio" counter; lower is better, 1 is no overhead):
 //   BM_HostCallFromLua  p:GetServerIPAndPort("localhost", 9000) from Lua, through the binding,
-//                       AndroidPlatform and the JNI host (method looked up by name each call,
-//                       strings converted through UTF-16, a local frame per call), against a C++
-//                       JNI loop that caches the method and passes modified UTF-8 strings
-//                       (NewStringUTF, CallObjectMethod, GetStringUTFChars) (target <= 1.5).
+//                       AndroidPlatform and the JNI host (the method found by name and argument
+//                       types, texts converted through UTF-16, exceptions checked, the call's
+//                       local references deleted), against a C++ JNI loop that keeps the method
+//                       and passes modified UTF-8 strings (NewStringUTF, CallObjectMethod,
+//                       GetStringUTFChars) (target <= 1.5). `cpp_ns_per_call` is the bridge called
+//                       from C++, without Lua.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

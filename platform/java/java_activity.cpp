@@ -19,7 +19,7 @@ void JNICALL SendShellMessage(JNIEnv* env, jclass, jstring object, jstring metho
 
 const char* TypeCode(const HostValue& value) {
   struct {
-    const char* operator()(const std::string&) { return "Ljava/lang/String;"; }
+    const char* operator()(std::string_view) { return "Ljava/lang/String;"; }
     const char* operator()(bool) { return "Z"; }
     const char* operator()(std::int32_t) { return "I"; }
     const char* operator()(std::int64_t) { return "J"; }
@@ -36,7 +36,7 @@ std::uint32_t Shape(std::span<const HostValue> args, HostResult result) {
 
 jvalue ToJava(JNIEnv* env, const HostValue& value) {
   jvalue v{};
-  if (auto* text = std::get_if<std::string>(&value)) v.l = NewJavaString(env, *text);
+  if (auto* text = std::get_if<std::string_view>(&value)) v.l = NewJavaString(env, *text);
   if (auto* flag = std::get_if<bool>(&value)) v.z = *flag ? JNI_TRUE : JNI_FALSE;
   if (auto* i = std::get_if<std::int32_t>(&value)) v.i = *i;
   if (auto* l = std::get_if<std::int64_t>(&value)) v.j = *l;
@@ -153,7 +153,7 @@ HostAnswer JavaActivity::Call(std::string_view method, std::span<const HostValue
   jvalue values[kMaxArgs];
   for (size_t i = 0; i < args.size(); ++i) {
     values[i] = ToJava(env, args[i]);
-    if (std::holds_alternative<std::string>(args[i])) references.Keep(values[i].l);
+    if (std::holds_alternative<std::string_view>(args[i])) references.Keep(values[i].l);
   }
 
   HostAnswer answer;
@@ -170,7 +170,8 @@ HostAnswer JavaActivity::Call(std::string_view method, std::span<const HostValue
     case HostResult::String: {
       auto text =
           references.Keep(static_cast<jstring>(env->CallObjectMethodA(activity, id, values)));
-      if (env->ExceptionCheck()) throw failure("threw");
+      // A method that threw gives no object: only a null result can mean an exception.
+      if (!text && env->ExceptionCheck()) throw failure("threw");
       answer = text ? std::optional<std::string>(ToUtf8(env, text)) : std::nullopt;
       return answer;
     }

@@ -16,14 +16,6 @@ JavaVm* running = nullptr;
 
 using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
 
-// ASCII without NUL: the same bytes in UTF-8 and in the machine's modified UTF-8.
-bool IsPlainAscii(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte != 0 && byte < 0x80;
-  });
-}
-
 }  // namespace
 
 std::string JavaVm::LibraryPath = HALLSHELL_LIBJVM;
@@ -84,18 +76,31 @@ LocalFrame::~LocalFrame() {
   env_->PopLocalFrame(nullptr);
 }
 
-jstring NewJavaString(JNIEnv* env, const std::string& utf8) {
-  // ASCII without NUL, the usual case, is the same text in the machine's modified UTF-8 and is
-  // read as it is; anything else goes through UTF-16.
-  jstring text;
-  if (IsPlainAscii(utf8)) {
-    text = env->NewStringUTF(utf8.c_str());
+jstring NewJavaString(JNIEnv* env, std::string_view utf8) {
+  // Java takes UTF-16. ASCII, the usual case, widens byte by byte, short texts on the stack;
+  // anything else goes through the decoder (invalid sequences become U+FFFD).
+  constexpr size_t kShort = 256;
+  jchar short_chars[kShort];
+  std::vector<jchar> long_chars;
+  const jchar* chars = short_chars;
+  size_t length = utf8.size();
+  if (std::all_of(utf8.begin(), utf8.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    jchar* out = short_chars;
+    if (length > kShort) {
+      long_chars.resize(length);
+      out = long_chars.data();
+    }
+    std::copy(utf8.begin(), utf8.end(), out);
+    chars = out;
   } else {
     const std::vector<std::uint8_t> utf16 = core::Utf8ToUtf16Le(utf8);
-    std::vector<jchar> chars(utf16.size() / 2);
-    std::memcpy(chars.data(), utf16.data(), chars.size() * sizeof(jchar));
-    text = env->NewString(chars.data(), static_cast<jsize>(chars.size()));
+    length = utf16.size() / 2;
+    long_chars.resize(length);
+    std::memcpy(long_chars.data(), utf16.data(), length * sizeof(jchar));
+    chars = long_chars.data();
   }
+  jstring text = env->NewString(chars, static_cast<jsize>(length));
   if (!text) throw std::runtime_error("a Java string could not be made: " + TakeException(env));
   return text;
 }

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -48,7 +49,7 @@ class LocalFrame {
 };
 
 // Text between the shell (UTF-8; invalid sequences become U+FFFD) and Java (UTF-16).
-jstring NewJavaString(JNIEnv* env, const std::string& utf8);
+jstring NewJavaString(JNIEnv* env, std::string_view utf8);
 // A null string reads as nullopt-free empty text here; callers that care check for null first.
 std::string ToUtf8(JNIEnv* env, jstring text);
 

@@ -91,6 +91,8 @@ TEST_F(JavaHostTest, EveryOperationReachesItsJavaMethodWithTheJavaTypesInOrder) 
   android.CancelRecord();
   android.PlayAudio("v.amr");
   android.PlayAudio(std::string("n\0ul.amr", 8));  // a NUL inside a text reaches Java whole
+  const std::string long_path(300, 'p');           // longer than the texts converted on the stack
+  android.PlayAudio(long_path);
   android.Shake(500);
   EXPECT_EQ(android.AppVestInit(), 42);
   EXPECT_EQ(android.GetServerIPAndPort("localhost", 9000), "127.0.0.1:9000");
@@ -108,10 +110,13 @@ TEST_F(JavaHostTest, EveryOperationReachesItsJavaMethodWithTheJavaTypesInOrder) 
             "CancelRecord()\n"
             "PlayAudio(String v.amr)\n"
             "PlayAudio(String n\0ul.amr)\n"
-            "Vibration(long 500)\n"
-            "AppVestInit()\n"
-            "GetServerIPAndPort(String localhost, int 9000)\n"
-            "GetClientIP()"s);
+            "PlayAudio(String "s +
+                long_path +
+                ")\n"
+                "Vibration(long 500)\n"
+                "AppVestInit()\n"
+                "GetServerIPAndPort(String localhost, int 9000)\n"
+                "GetClientIP()");
   EXPECT_TRUE(log->Contains("==========="));
 }
 
