@@ -90,6 +90,12 @@ void RegisterComponentTypes() {
       image->type = engine::Image::Type::Sliced;
     return image;
   });
+  // Its texture is the scripts' to set (a camera's render texture, a downloaded picture).
+  factory.Register("RawImage", [](engine::SceneObject& object, const PropertyValue::Object& p) {
+    auto* image = object.AddComponent<engine::RawImage>();
+    Numbers<4>(p, "color", image->color);
+    return image;
+  });
   factory.Register("Text", [](engine::SceneObject& object, const PropertyValue::Object& p) {
     auto* label = object.AddComponent<engine::TextLabel>();
     if (auto* text = Text(p, "text")) label->text = *text;

@@ -4,8 +4,10 @@
 -- shown parts into one mesh on one texture atlas: one draw call for the whole body, and the
 -- same picture. The camera can blur the picture behind a pop-up and shakes on request.
 --
--- AvatarStage.Dress(gender, outfit), AvatarStage.ShowBlur(on) and AvatarStage.Shake() are what
--- buttons call; until the lobby has its buttons, a timer walks through the outfits.
+-- The camera draws into a texture (AvatarStage.picture) that the lobby's AvatarPanel shows, so
+-- the stage takes its place among the panels: above the shell's loading screen, below the
+-- pop-ups. Its objects stand apart from the scene's other objects, on a layer of their own,
+-- where no other camera looks and this camera sees nothing else.
 AvatarStage = {}
 
 -- The parts each body can show; everything else starts hidden.
@@ -13,20 +15,28 @@ local PARTS = {
   [1] = {"Body", "Hair", "Shirt", "Jacket", "Pants", "Hat"},
   [2] = {"Body", "Hair", "Dress", "Coat", "Ribbon"},
 }
--- The outfits the timer shows in turn: a gender and the parts to wear.
-local OUTFITS = {
+-- The outfits the lobby's buttons put on: a gender and the parts to wear.
+AvatarStage.OUTFITS = {
   {1, {"Body", "Hair", "Shirt", "Pants"}},
   {1, {"Body", "Hair", "Jacket", "Pants", "Hat"}},
   {2, {"Body", "Hair", "Dress"}},
   {2, {"Body", "Hair", "Coat", "Dress", "Ribbon"}},
 }
-local AVATAR_LAYER = 0
+local AVATAR_LAYER = 8
+local PICTURE_SIZE = 512
+local STAGE_PLACE = Engine.Vector3.New(0, -100, 0)
+
+local function SetLayer(transform, layer)
+  transform.sceneObject.layer = layer
+  for i = 0, transform.childCount - 1 do SetLayer(transform:GetChild(i), layer) end
+end
 
 -- A body comes from its model again for every outfit: a merge replaces the parts it took.
 local function NewBody(gender)
   local name = gender == 2 and "Nv" or "Nan"
   local body = AvatarStage.models[gender]:Instantiate(AvatarStage.role.transform)
   body.name = name
+  SetLayer(body.transform, AVATAR_LAYER)
   for _, part in ipairs(PARTS[gender]) do
     local child = body.transform:Find(part)
     if child ~= nil then child.sceneObject:SetActive(false) end
@@ -37,28 +47,23 @@ local function NewBody(gender)
   return body
 end
 
-function AvatarStage.Start()
-  local bundle = LuaHelper.GetResManager():LoadAssetBundle("Lobby", "lobby_avatar")
-  if bundle == nil then
-    Util.LogError("the lobby's avatar bundle does not open")
-    return
-  end
-  -- The blur finds its shader by name while the shader is held here.
-  AvatarStage.shader = bundle:LoadAsset("GaussianBlur", "Shader")
-  AvatarStage.models = {[1] = bundle:LoadAsset("Nan", "Model"), [2] = bundle:LoadAsset("Nv", "Model")}
-
+local function Build()
   local stage = Engine.SceneObject.New("AvatarStage")
   stage:SetActive(false)
+  stage.transform.position = STAGE_PLACE
   AvatarStage.role = Engine.SceneObject.New("Role")
   AvatarStage.role.transform:SetParent(stage.transform)
+  AvatarStage.role.transform.localPosition = Engine.Vector3.New(0, 0, 0)
   local cameraObject = Engine.SceneObject.New("Camera")
   cameraObject.transform:SetParent(stage.transform)
-  cameraObject.transform.localPosition = Engine.Vector3.New(0, 0.6, -10)
+  cameraObject.transform.localPosition = Engine.Vector3.New(0, 0.45, -10)
   local camera = cameraObject:AddComponent(Engine.Camera)
   camera.orthographic = true
-  camera.orthographicSize = 2.2
-  camera.depth = 1  -- in front of the lobby's stage camera
+  camera.orthographicSize = 1.75
+  camera.cullingMask = 2 ^ AVATAR_LAYER
   camera.backgroundColor = Engine.Color.New(0.93, 0.86, 0.72, 1)
+  AvatarStage.picture = Engine.RenderTexture.New(PICTURE_SIZE, PICTURE_SIZE)
+  camera.targetTexture = AvatarStage.picture
   cameraObject:AddComponent(ShakeCamera)
   AvatarStage.blur = cameraObject:AddComponent(GaussianBlur)
   AvatarStage.blur.enabled = false
@@ -70,16 +75,23 @@ function AvatarStage.Start()
   AvatarStage.ctrl.Combine = true
   AvatarStage.role:SetActive(true)
   AvatarStage.ctrl:SetCamera(true)
-  AvatarStage.outfit = 0
-  AvatarStage.Next()
+end
 
-  local timer = TimerInfo.New("AvatarStage", function(tick)
-    -- Every three seconds the next outfit; the blur shows for a second and a half in between.
-    if tick > 0 and tick % 30 == 0 then AvatarStage.Next() end
-    if tick % 30 == 10 then AvatarStage.ShowBlur(true) end
-    if tick % 30 == 25 then AvatarStage.ShowBlur(false) end
-  end)
-  LuaHelper.GetTimerManager():AddTimerEvent(timer)
+-- Opens the bundle "avatar", builds the stage with its bodies and puts on the first outfit (once);
+-- returns the texture the camera draws into, or nil when the bundle does not open.
+function AvatarStage.Start()
+  if AvatarStage.ctrl ~= nil then return AvatarStage.picture end
+  local bundle = LuaHelper.GetResManager():LoadAssetBundle("Lobby", "lobby_avatar")
+  if bundle == nil then
+    Util.LogError("the lobby's avatar bundle does not open")
+    return nil
+  end
+  -- The blur finds its shader by name while the shader is held here.
+  AvatarStage.shader = bundle:LoadAsset("GaussianBlur", "Shader")
+  AvatarStage.models = {[1] = bundle:LoadAsset("Nan", "Model"), [2] = bundle:LoadAsset("Nv", "Model")}
+  Build()
+  AvatarStage.Wear(1)
+  return AvatarStage.picture
 end
 
 -- The stage's own Lua table, which its events reach by name: "Awake" once it is bound,
@@ -93,10 +105,13 @@ function StageEvents.CallBack(go, value)
   Util.Log("avatar " .. go.name .. " animation event " .. tostring(value))
 end
 
+-- Dresses the body of `gender` in `outfit` (part names) and shows only that body.
 function AvatarStage.Dress(gender, outfit)
   local ctrl = AvatarStage.ctrl
-  local previous = gender == 2 and ctrl.NvSharp or ctrl.NanSharp
-  if previous ~= nil then previous.sceneObject:SetActive(false) end
+  for g = 1, 2 do
+    local body = g == 2 and ctrl.NvSharp or ctrl.NanSharp
+    if body ~= nil then body.sceneObject:SetActive(false) end
+  end
   ctrl:SetCharacter(gender, NewBody(gender))
   ctrl:SetCloths(outfit, function(body)
     local merged = body.transform:Find("combineMesh")
@@ -105,20 +120,26 @@ function AvatarStage.Dress(gender, outfit)
   end, AVATAR_LAYER)
 end
 
-function AvatarStage.Next()
-  AvatarStage.outfit = AvatarStage.outfit % #OUTFITS + 1
-  local gender, outfit = OUTFITS[AvatarStage.outfit][1], OUTFITS[AvatarStage.outfit][2]
-  -- Only the body being dressed is shown.
-  for g = 1, 2 do
-    local body = g == 2 and AvatarStage.ctrl.NvSharp or AvatarStage.ctrl.NanSharp
-    if body ~= nil then body.sceneObject:SetActive(false) end
-  end
-  AvatarStage.Dress(gender, outfit)
-  AvatarStage.Shake()
+-- Puts on outfit `index` of AvatarStage.OUTFITS.
+function AvatarStage.Wear(index)
+  AvatarStage.outfit = index
+  local outfit = AvatarStage.OUTFITS[index]
+  AvatarStage.Dress(outfit[1], outfit[2])
+end
+
+-- Merging on or off; the body wearing the current outfit is dressed again the new way.
+function AvatarStage.SetCombine(on)
+  AvatarStage.ctrl.Combine = on
+  AvatarStage.Wear(AvatarStage.outfit)
+end
+
+-- The camera draws only while the stage is on screen.
+function AvatarStage.SetVisible(visible)
+  if AvatarStage.ctrl ~= nil then AvatarStage.ctrl:SetCamera(visible) end
 end
 
 function AvatarStage.ShowBlur(on)
-  AvatarStage.blur.enabled = on
+  if AvatarStage.blur ~= nil then AvatarStage.blur.enabled = on end
 end
 
 function AvatarStage.Shake()

@@ -79,7 +79,6 @@ function GameInstance.Initialize()
   ShowLogin()
   LobbySound.Start()
   StartClock()
-  AvatarStage.Start()
   -- The WeChat sign-in: on a phone the host answers with WeChat.SuccessToWx later.
   local native = CrossPlatform.Inst.PlatFormInstance
   if native:RegisterToWx() then native:LoginToWx() end

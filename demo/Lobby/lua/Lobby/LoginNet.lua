@@ -31,7 +31,9 @@ function LoginNet.Receive(cmd)
     -- A text field keeps its zero fill; cut it at the first zero byte.
     local welcome = cmd:readstring(32):gsub("%z.*$", "")
     Util.Log("LoginNet: login reply " .. main .. "," .. sub .. " user " .. userId .. ": " .. welcome)
-    -- Logged in: bring the card game's space up to date, then start it.
+    -- Logged in: the hall takes the login screen's place; the card game's space is brought
+    -- up to date, then started.
+    require("Lobby/Panels/AvatarPanel").Open()
     SpaceInstaller.Install("Poker")
   elseif main == MDM_LOGON and sub == SUB_LOGON_FAILURE then
     Util.LogError("LoginNet: login refused: " .. cmd:readstring(64))

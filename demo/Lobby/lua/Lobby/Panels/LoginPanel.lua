@@ -42,9 +42,7 @@ function LoginPanel.Bind(panel)
     Util.Log("LoginPanel: signing in as \"" .. account .. "\"")
   end)
   panel:AddClick(Control("Settings"), function()
-    LuaHelper.GetPanelManager():ShowPanel("Lobby", "ui", "SettingsPopUp", function(popup)
-      if popup then require("Lobby/Panels/SettingsPopUp").Bind(popup) end
-    end)
+    require("Lobby/Panels/SettingsPopUp").Open()
   end)
 end
 
