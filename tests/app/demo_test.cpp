@@ -13,9 +13,11 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "app/first_scene.h"
 #include "app/player.h"
+#include "assets/panel_manager.h"
 #include "assets/sound_manager.h"
 #include "core/controller.h"
 #include "core/facade.h"
@@ -26,6 +28,7 @@
 #include "engine/input_feed.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/physics/camera.h"
 #include "engine/render/offscreen_surface.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/scene_renderer.h"
@@ -493,5 +496,177 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerExitTest,
                                          ScriptCase{"FailingLobbyScript", "lua/Lobby/Lobby.lua",
                                                     "error('broken')\n", 1}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The hall the lobby opens once the game server has signed the player in, on a 540 x 960 phone:
+// the avatar stage's picture in the lobby's AvatarPanel, its buttons pressed by injected taps,
+// and the pixels drawn. The card game's space is not on the update server here, so nothing of its
+// table comes over the hall, and the shell's loading screen stays up underneath it.
+class DemoHallTest : public DemoTest {
+ protected:
+  // Screen pixels (from the bottom-left) of the panel's controls: canvas units halved.
+  static constexpr glm::vec2 kOutfit1{79, 280}, kOutfit3{334, 280}, kMerge{142, 215},
+      kShake{397, 215}, kSettings{480, 845}, kBack{270, 360};
+  // Rows from the top: through the male body's hair (above the pop-up's window, whose top is at
+  // row 300), and through the middle of the female body's dress.
+  static constexpr int kHairRow = 258, kDressRow = 450;
+
+  void OpenHall() {
+    fs::remove_all(dir.path() / "server" / "Android" / "Poker");
+    app::PlayerOptions options = DemoOptions();
+    app::ConfigurePlayer(options);
+    engine::Device::Get().set_screen_size(540, 960);
+    engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+    ASSERT_TRUE(
+        StepUntilLogged("avatar Nan dressed in Body, Hair, Shirt, Pants, merged into one "
+                        "mesh"))
+        << LogText();
+    Steps(2);
+  }
+  void Steps(int frames) {
+    for (int i = 0; i < frames; ++i) loop.Step(1.0 / 30);
+  }
+  void Tap(glm::vec2 at) {
+    engine::InjectTap(at);
+    Steps(2);
+  }
+  // A frame drawn now, also saved as build/tests/app/demo-hall-NAME.png.
+  engine::Pixels Shot(const std::string& name) {
+    renderer.RenderFrame();
+    engine::Pixels pixels = surface->ReadScreen();
+    const fs::path folder = fs::path(HALLSHELL_BINARY_DIR) / "tests" / "app";
+    fs::create_directories(folder);
+    engine::WritePng((folder / ("demo-hall-" + name + ".png")).string(), pixels);
+    return pixels;
+  }
+  static glm::ivec3 At(const engine::Pixels& pixels, int x, int row) {
+    const std::uint8_t* p = pixels.at(x, row);
+    return {p[0], p[1], p[2]};
+  }
+  // The largest colour step between neighbouring pixels of a row, across the hair's edges.
+  static int SharpestStep(const engine::Pixels& pixels, int row) {
+    int sharpest = 0;
+    for (int x = 150; x < 390; ++x)
+      for (int c = 0; c < 3; ++c)
+        sharpest = std::max(sharpest, std::abs(pixels.at(x + 1, row)[c] - pixels.at(x, row)[c]));
+    return sharpest;
+  }
+  engine::Camera* StageCamera() const {
+    engine::SceneObject* stage = engine::World::Get().FindObject("AvatarStage");
+    return stage ? stage->transform().Find("Camera")->scene_object()->GetComponent<engine::Camera>()
+                 : nullptr;
+  }
+  // The draw calls of the bodies: a frame's calls less those of the same frame with the stage's
+  // camera seeing nothing.
+  int BodyDrawCalls() {
+    engine::Camera* camera = StageCamera();
+    renderer.RenderFrame();
+    const int with_body = renderer.draw_calls();
+    const int mask = std::exchange(camera->culling_mask, 0);
+    renderer.RenderFrame();
+    camera->culling_mask = mask;
+    return with_body - renderer.draw_calls();
+  }
+  int TimesLogged(const std::string& line) const {
+    int count = 0;
+    for (const auto& logged : log->Lines()) count += logged.text == line;
+    return count;
+  }
+
+  std::unique_ptr<engine::OffscreenSurface> surface = engine::OffscreenSurface::Create(540, 960);
+  engine::SceneRenderer renderer{*surface};
+};
+
+TEST_F(DemoHallTest, TheAvatarStageIsDrawnInTheHallOverTheLoadingScreen) {
+  OpenHall();
+  ASSERT_NE(StageCamera(), nullptr);
+  const engine::Pixels hall = Shot("signed-in");
+  // The stage's backdrop beside the body, and the dark hair on its head.
+  const glm::ivec3 backdrop = At(hall, 60, 400), hair = At(hall, 265, kHairRow);
+  EXPECT_NEAR(backdrop.r, 237, 4);
+  EXPECT_NEAR(backdrop.g, 219, 4);
+  EXPECT_NEAR(backdrop.b, 184, 4);
+  EXPECT_LT(hair.r, 80);
+  EXPECT_GT(hair.r, hair.b);
+  // The loading screen is still there, under the hall, and the login screen is gone.
+  EXPECT_NE(engine::World::Get().FindObject("Load(Clone)"), nullptr);
+  EXPECT_EQ(engine::World::Get().FindObject("LoginPanel"), nullptr);
+  engine::World::Get().Shutdown();
+}
+
+TEST_F(DemoHallTest, AnOutfitButtonDressesTheBodyAndTheMergeChangesOnlyTheDrawCalls) {
+  OpenHall();
+  const engine::Pixels shirt = Shot("shirt");
+  Tap(kOutfit3);
+  ASSERT_EQ(TimesLogged("avatar Nv dressed in Body, Hair, Dress, merged into one mesh"), 1)
+      << LogText();
+  Steps(3);
+  const engine::Pixels merged = Shot("dress-merged");
+  // The striped pink dress where the blue-and-white shirt was; its button is marked as worn.
+  const glm::ivec3 dress = At(merged, 270, kDressRow), before = At(shirt, 270, kDressRow);
+  EXPECT_GT(dress.r, 200);
+  EXPECT_GT(dress.b, dress.g);
+  EXPECT_GT(std::abs(dress.r - before.r) + std::abs(dress.g - before.g), 60);
+  const glm::ivec3 worn = At(merged, 334 - 50, 960 - 280), other = At(merged, 79 - 50, 960 - 280);
+  EXPECT_GT(worn.r, 200);
+  EXPECT_LT(other.r, 80);
+  EXPECT_EQ(BodyDrawCalls(), 1) << "the merged body";
+
+  Tap(kMerge);  // off: the same outfit again, its three parts drawn one by one
+  ASSERT_EQ(TimesLogged("avatar Nv dressed in Body, Hair, Dress"), 1) << LogText();
+  Steps(3);
+  const engine::Pixels parts = Shot("dress-parts");
+  EXPECT_EQ(BodyDrawCalls(), 3);
+  // The same picture: merging moves the parts' textures into one atlas and nothing else. The
+  // stage's picture is compared pixel by pixel (the controls below it show the switch).
+  int differing = 0;
+  for (int row = 180; row < 630; ++row)
+    for (int x = 40; x < 500; ++x)
+      for (int c = 0; c < 3; ++c)
+        differing += std::abs(merged.at(x, row)[c] - parts.at(x, row)[c]) > 24;
+  EXPECT_LT(differing, 50) << "of 207,000 pixels";
+
+  Tap(kMerge);
+  EXPECT_EQ(TimesLogged("avatar Nv dressed in Body, Hair, Dress, merged into one mesh"), 2);
+  EXPECT_EQ(BodyDrawCalls(), 1);
+  EXPECT_FALSE(log->Contains(engine::LogLevel::Error, "combineMesh"));
+  engine::World::Get().Shutdown();
+}
+
+TEST_F(DemoHallTest, TheShakeButtonJittersTheStageAndTheSettingsPopUpBlursIt) {
+  OpenHall();
+  engine::Camera* camera = StageCamera();
+  ASSERT_NE(camera, nullptr);
+  engine::InjectTap(kShake);
+  bool moved = false;
+  for (int i = 0; i < 6; ++i) {
+    loop.Step(1.0 / 30);
+    moved |= camera->viewport.x != 0 || camera->viewport.y != 0;
+  }
+  EXPECT_TRUE(moved) << "the stage's viewport jitters";
+  EXPECT_EQ(camera->viewport.x, 0);
+  EXPECT_EQ(camera->viewport.y, 0);
+
+  const int sharp = SharpestStep(Shot("sharp"), kHairRow);
+  EXPECT_GT(sharp, 120) << "the hair's edges against the backdrop";
+  Tap(kSettings);
+  auto* panels = core::AppFacade::Instance().GetManager<assets::PanelManager>("PanelManager");
+  for (int i = 0; i < 2000 && panels->StackedNames().empty(); ++i) {
+    Steps(1);  // the pop-up's template loads on the bundle workers
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_THAT(panels->StackedNames(), testing::ElementsAre("SettingsPopUp"));
+  Steps(2);
+  const engine::Pixels covered = Shot("settings");
+  // Behind the pop-up's dimming (a 0.62 black veil) sharp edges would keep 38% of their step;
+  // the blurred stage keeps far less.
+  EXPECT_LT(SharpestStep(covered, kHairRow), sharp * 38 / 100 / 2);
+  EXPECT_GT(At(covered, 270, 480).r, 240) << "the pop-up's window";
+
+  Tap(kBack);
+  EXPECT_TRUE(panels->StackedNames().empty());
+  Steps(1);
+  EXPECT_GT(SharpestStep(Shot("uncovered"), kHairRow), 120) << "sharp again";
+  engine::World::Get().Shutdown();
+}
 
 }  // namespace
