@@ -264,6 +264,67 @@ TEST_F(DemoTest, TheCardTableDealsAHandThatThePlayerSelectsByTapAndDrag) {
   engine::World::Get().Shutdown();
 }
 
+// Above the last play a modelled 3D card turns over from its back to the ace of hearts; when the
+// last play has turned, the sparkle plays twice under its effect controller, hides and calls the
+// script back with its name.
+TEST_F(DemoTest, TheCardTableTurnsItsModelledCardAndPlaysItsSparkleTwice) {
+  app::PlayerOptions options = DemoOptions();
+  app::ConfigurePlayer(options);
+  auto surface = engine::OffscreenSurface::Create(540, 960);
+  engine::Device::Get().set_screen_size(540, 960);
+  engine::SceneRenderer renderer(*surface);
+  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  ASSERT_TRUE(StepUntilLogged("PokerTable: dealt 13 cards")) << LogText();
+  const fs::path folder = fs::path(HALLSHELL_BINARY_DIR) / "tests" / "app";
+  auto picture = [&](const std::string& name) {
+    renderer.RenderFrame();
+    engine::Pixels pixels = surface->ReadScreen();
+    engine::WritePng((folder / ("demo-card-table-" + name + ".png")).string(), pixels);
+    return pixels;
+  };
+  auto seconds = [&](double s) {
+    for (int i = 0; i < static_cast<int>(s * 30 + 0.5); ++i) loop.Step(1.0 / 30);
+  };
+  // The modelled card spans x 193 to 347 and y 91 to 302 of the screen; its upper right is the
+  // blue of the back before the turn and the white paper of the face after it.
+  auto corner = [](const engine::Pixels& pixels) {
+    const std::uint8_t* p = pixels.at(325, 125);
+    return glm::ivec4(p[0], p[1], p[2], p[3]);
+  };
+  // The sparkle's warm glow and rays over the last play: orange to yellow, where the table shows
+  // green felt, white paper and black or red pips (pink at their edges).
+  auto glow = [](const engine::Pixels& pixels) {
+    int warm = 0;
+    for (int y = 360; y < 600; ++y)
+      for (int x = 150; x < 390; ++x) {
+        const std::uint8_t* p = pixels.at(x, y);
+        warm += p[0] > 170 && p[1] > 110 && p[2] + 40 < p[1];
+      }
+    return warm;
+  };
+
+  seconds(0.5);
+  const engine::Pixels back = picture("back");
+  EXPECT_GT(corner(back).b, corner(back).r + 40);
+  seconds(2.5);  // 3 s: the card has turned, the sparkle plays its first time
+  const engine::Pixels face = picture("turned");
+  EXPECT_GT(corner(face).r, 200);
+  EXPECT_GT(corner(face).g, 200);
+  EXPECT_GT(corner(face).b, 200);
+  EXPECT_TRUE(log->Contains("PokerSparkle: shine ended play 1")) << LogText();
+  EXPECT_FALSE(log->Contains("PokerSparkle: Sparkle(Clone) has played twice and is hidden"));
+  const int playing = glow(face);
+  seconds(1.5);  // 4.5 s: two plays of a second from 2 s
+  const engine::Pixels after = picture("after-sparkle");
+  EXPECT_TRUE(log->Contains("PokerSparkle: shine ended play 2")) << LogText();
+  EXPECT_TRUE(log->Contains("spineState.Complete end")) << LogText();
+  EXPECT_TRUE(log->Contains("PokerSparkle: Sparkle(Clone) has played twice and is hidden"))
+      << LogText();
+  EXPECT_GT(playing, 500) << "in " << folder;
+  EXPECT_LT(glow(after), 50) << "in " << folder;
+  engine::World::Get().Shutdown();
+}
+
 TEST_F(DemoTest, AGameServerThatRefusesLeavesTheLobbyRunning) {
   const uint16_t refused_port = game->Port();
   game.reset();  // nothing listens there any more

@@ -26,5 +26,5 @@ function PokerNet.Receive(cmd)
   end
 end
 
+PokerTable.onLastPlayShown = PokerSparkle.Show
 PokerTable.Open()
-PokerSparkle.Show()

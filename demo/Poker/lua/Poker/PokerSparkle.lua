@@ -1,6 +1,8 @@
 -- PokerSparkle: the card game's sparkle, a skeletal effect from the space's bundle "effects": a
 -- glow, four rays that turn and flick into dots, and a pulsing star, drawn on a canvas of its own
--- above everything else. Show() puts it in the middle of the screen, playing in a loop.
+-- above everything else. Show() puts it in the middle of the screen and plays it twice through
+-- the template's effect controller (AnimController), which then hides it and calls back with the
+-- effect's name.
 PokerSparkle = {}
 
 function PokerSparkle.Show()
@@ -10,16 +12,21 @@ function PokerSparkle.Show()
     return nil
   end
   local object = Engine.SceneObject.Instantiate(bundle:LoadAsset("Sparkle", "GameObject"))
-  local effect = object.transform:Find("Effect").sceneObject:GetComponent(Engine.SkeletonImage)
-  -- Setting the data starts the template's starting animation, "shine", looping.
+  local controller = object:GetComponent(AnimController)
+  local effect = controller.skeleton
+  -- Setting the data starts the template's starting animation, "shine".
   effect.skeletonData = bundle:LoadAsset("sparkle", "SkeletonData")
-  local loops = 0
+  local plays = 0
   effect:AddCompleteListener(function(track, name)
-    loops = loops + 1
-    Util.Log("PokerSparkle: " .. name .. " ended loop " .. loops)
+    plays = plays + 1
+    Util.Log("PokerSparkle: " .. name .. " ended play " .. plays)
   end)
   effect:AddEventListener(function(name, int, float, text)
     Util.Log("PokerSparkle: event " .. name .. " (" .. text .. ")")
   end)
+  controller:setAnimCallback(function(name)
+    Util.Log("PokerSparkle: " .. name .. " has played twice and is hidden")
+  end)
+  controller:play(2)
   return object
 end

@@ -1,8 +1,11 @@
 -- PokerTable: the card table of the demo. It deals a hand of 13 cards face down at the bottom of
 -- the screen and turns them over one after the other; the player taps a card to raise it, or
 -- drags across the hand to raise (or lower) every card passed over. Above the hand lies the last
--- play, three cards on the table, the landlord's marked. Everything comes from the space's bundle
--- "cards": the face sheets, the back, the mark and the templates of the cards and rows.
+-- play, three cards on the table, the landlord's marked; when they have turned over,
+-- PokerTable.onLastPlayShown is called (the game shows its sparkle there). Above them a modelled
+-- 3D card shows the ace of hearts on its face and turns over with its own animation. Everything
+-- comes from the space's bundle "cards": the face sheets, the back, the mark, the card model and
+-- the templates of the cards and rows.
 PokerTable = {}
 
 -- The hand: one-byte card codes, the suit in the high nibble (0 diamonds, 1 clubs, 2 hearts,
@@ -78,17 +81,34 @@ local function Deal(row, template, code)
   return card
 end
 
+-- The modelled card: PokerModel.gltf, whose face material has the face sheet as its texture,
+-- shows the face of a card code by moving that texture's window over the sheet, and turns over
+-- with the model's animation "Take 001".
+local function PlaceModelCard(tableObject)
+  local model = Asset("PokerModel", "Model")
+  if not model then return end
+  local object = model:Instantiate(tableObject.transform)
+  object.transform.localPosition = Engine.Vector3.New(0, 1.9, 0)
+  object.transform.localScale = Engine.Vector3.New(1.1, 1.1, 1.1)
+  local card = object:AddComponent(AnimationPoker)
+  card:SetCardDataAni(0x21, 0)  -- the ace of hearts
+  card:SetAnimationSpeed(0.75)
+  At(0.8, function() card:TurnCardAni() end)
+end
+
 function PokerTable.Open()
   bundle = LuaHelper.GetResManager():LoadAssetBundle("Poker", "poker_cards")
   if not bundle then
     Util.LogWarning("PokerTable: no card bundle (the table needs the packed space)")
     return
   end
-  -- The card game takes the screen over from the hall's logo and loading screen.
+  -- The card game takes the screen over from the hall's logo, loading screen and panels.
   for _, name in ipairs({ "Logo", "Load(Clone)" }) do
     local screen = Engine.SceneObject.Find(name)
     if screen then screen:SetActive(false) end
   end
+  local panels = LuaHelper.GetPanelManager()
+  if panels then panels:HidePanels() end
 
   PokerTable.back = Asset("back", "Sprite")
   PokerTable.mark = Asset("mark", "Sprite")
@@ -123,7 +143,9 @@ function PokerTable.Open()
   end
   At(2.0, function()
     for _, card in ipairs(row.cardlist) do card:TurnCard() end
+    if PokerTable.onLastPlayShown then PokerTable.onLastPlayShown() end
   end)
+  PlaceModelCard(tableObject)
 
   local pump = tableObject:AddComponent(CallLuaFunctionUpdate)
   pump.updateCallBack = function()
