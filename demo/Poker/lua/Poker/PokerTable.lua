@@ -113,6 +113,16 @@ function PokerTable.Open()
   PokerTable.back = Asset("back", "Sprite")
   PokerTable.mark = Asset("mark", "Sprite")
   local tableObject = Engine.SceneObject.Instantiate(Asset("Table", "GameObject"))
+  -- The table's own camera, drawn over the hall's stage camera: 2.2 units above and below a centre
+  -- a little above the table's middle, so the last play lies in the middle of the screen and the
+  -- felt fills it.
+  local cameraObject = Engine.SceneObject.New("TableCamera")
+  cameraObject.transform:SetParent(tableObject.transform)
+  cameraObject.transform.localPosition = Engine.Vector3.New(0, 0.6, -10)
+  local camera = cameraObject:AddComponent(Engine.Camera)
+  camera.orthographic = true
+  camera.orthographicSize = 2.2
+  camera.depth = 1
   tableObject.transform:Find("Felt").sceneObject:GetComponent(Engine.SpriteRenderer).sprite = Asset("felt", "Sprite")
   local factory = tableObject.transform:Find("Factory").sceneObject:GetComponent(CardSpritesCtrl)
   factory.OldCardTexture = Asset("faces", "Texture2D")
