@@ -697,13 +697,15 @@ TEST_F(DemoHallTest, TheShakeButtonJittersTheStageAndTheSettingsPopUpBlursIt) {
   OpenHall();
   engine::Camera* camera = StageCamera();
   ASSERT_NE(camera, nullptr);
+  // About half a second of jitter, then the viewport is back in its place.
   engine::InjectTap(kShake);
-  bool moved = false;
-  for (int i = 0; i < 6; ++i) {
+  int moved = 0;
+  for (int i = 0; i < 15; ++i) {
     loop.Step(1.0 / 30);
-    moved |= camera->viewport.x != 0 || camera->viewport.y != 0;
+    moved += camera->viewport.x != 0 || camera->viewport.y != 0;
   }
-  EXPECT_TRUE(moved) << "the stage's viewport jitters";
+  EXPECT_GT(moved, 8) << "frames of 15 with the stage's viewport moved";
+  Steps(6);
   EXPECT_EQ(camera->viewport.x, 0);
   EXPECT_EQ(camera->viewport.y, 0);
 

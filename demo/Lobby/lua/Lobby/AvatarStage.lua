@@ -142,6 +142,15 @@ function AvatarStage.ShowBlur(on)
   if AvatarStage.blur ~= nil then AvatarStage.blur.enabled = on end
 end
 
+-- One shake request jitters the camera for a tenth of a second; the stage keeps asking for half a
+-- second, long enough to be seen.
+local SHAKE_SECONDS = 0.5
 function AvatarStage.Shake()
+  AvatarStage.shaking = SHAKE_SECONDS
+  ShakeCamera.Shake()
+end
+function StageEvents.Update()
+  if (AvatarStage.shaking or 0) <= 0 then return end
+  AvatarStage.shaking = AvatarStage.shaking - Engine.Time.deltaTime
   ShakeCamera.Shake()
 end
