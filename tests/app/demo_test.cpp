@@ -132,6 +132,14 @@ class DemoTest : public testing::Test {
     return -1;
   }
 
+  // The card game starts from the hall's button "进入牌桌" (at the bottom of the 540 x 960
+  // screen), once the game server has signed the player in and the hall is up.
+  void EnterTheCardGame() {
+    ASSERT_TRUE(StepUntilLogged("avatar Nan dressed in")) << LogText();
+    loop.Step(1.0 / 30);
+    engine::InjectTap({270, 115});
+  }
+
   testing_support::TempDir dir;
   engine::ScopedLogCapture log;
   engine::Loop loop{engine::World::Get()};
@@ -147,6 +155,7 @@ TEST_F(DemoTest, TheHallComesUpLogsInAndStartsTheSecondSpace) {
   core::Controller::Instance().RegisterViewCommand(&status, {"UpdateMessage"});
 
   engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  ASSERT_NO_FATAL_FAILURE(EnterTheCardGame());
   ASSERT_TRUE(StepUntilLogged("Poker: the card game's scripts are running")) << LogText();
   // The lobby's one request to its back-end went over TLS to halldev and came back.
   ASSERT_TRUE(StepUntilLogged("hall service answered: player=demo&space=Lobby")) << LogText();
@@ -226,6 +235,7 @@ TEST_F(DemoTest, TheCardTableDealsAHandThatThePlayerSelectsByTapAndDrag) {
   engine::Device::Get().set_screen_size(540, 960);
   engine::SceneRenderer renderer(*surface);
   engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  ASSERT_NO_FATAL_FAILURE(EnterTheCardGame());
   ASSERT_TRUE(StepUntilLogged("PokerTable: dealt 13 cards")) << LogText();
   for (int i = 0; i < 90; ++i) loop.Step(1.0 / 30);  // the hand turns over
 
@@ -274,6 +284,7 @@ TEST_F(DemoTest, TheCardTableTurnsItsModelledCardAndPlaysItsSparkleTwice) {
   engine::Device::Get().set_screen_size(540, 960);
   engine::SceneRenderer renderer(*surface);
   engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+  ASSERT_NO_FATAL_FAILURE(EnterTheCardGame());
   ASSERT_TRUE(StepUntilLogged("PokerTable: dealt 13 cards")) << LogText();
   const fs::path folder = fs::path(HALLSHELL_BINARY_DIR) / "tests" / "app";
   auto picture = [&](const std::string& name) {
@@ -560,8 +571,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerExitTest,
 
 // The hall the lobby opens once the game server has signed the player in, on a 540 x 960 phone:
 // the avatar stage's picture in the lobby's AvatarPanel, its buttons pressed by injected taps,
-// and the pixels drawn. The card game's space is not on the update server here, so nothing of its
-// table comes over the hall, and the shell's loading screen stays up underneath it.
+// and the pixels drawn. The shell's loading screen stays up underneath it.
 class DemoHallTest : public DemoTest {
  protected:
   // Screen pixels (from the bottom-left) of the panel's controls: canvas units halved.
@@ -572,7 +582,6 @@ class DemoHallTest : public DemoTest {
   static constexpr int kHairRow = 258, kDressRow = 450;
 
   void OpenHall() {
-    fs::remove_all(dir.path() / "server" / "Android" / "Poker");
     app::PlayerOptions options = DemoOptions();
     app::ConfigurePlayer(options);
     engine::Device::Get().set_screen_size(540, 960);
@@ -668,8 +677,8 @@ TEST_F(DemoHallTest, AnOutfitButtonDressesTheBodyAndTheMergeChangesOnlyTheDrawCa
   EXPECT_GT(dress.b, dress.g);
   EXPECT_GT(std::abs(dress.r - before.r) + std::abs(dress.g - before.g), 60);
   const glm::ivec3 worn = At(merged, 334 - 50, 960 - 280), other = At(merged, 79 - 50, 960 - 280);
-  EXPECT_GT(worn.r, 200);
-  EXPECT_LT(other.r, 80);
+  EXPECT_GT(worn.g, worn.r + 50);
+  EXPECT_GT(other.b, other.g + 30);
   EXPECT_EQ(BodyDrawCalls(), 1) << "the merged body";
 
   Tap(kMerge);  // off: the same outfit again, its three parts drawn one by one

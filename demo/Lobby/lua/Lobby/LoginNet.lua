@@ -31,10 +31,8 @@ function LoginNet.Receive(cmd)
     -- A text field keeps its zero fill; cut it at the first zero byte.
     local welcome = cmd:readstring(32):gsub("%z.*$", "")
     Util.Log("LoginNet: login reply " .. main .. "," .. sub .. " user " .. userId .. ": " .. welcome)
-    -- Logged in: the hall takes the login screen's place; the card game's space is brought
-    -- up to date, then started.
+    -- Logged in: the hall takes the login screen's place.
     require("Lobby/Panels/AvatarPanel").Open()
-    SpaceInstaller.Install("Poker")
   elseif main == MDM_LOGON and sub == SUB_LOGON_FAILURE then
     Util.LogError("LoginNet: login refused: " .. cmd:readstring(64))
   else

@@ -1,11 +1,12 @@
 -- Lobby/Panels/AvatarPanel: the hall once the player is signed in, a panel of the bundle "ui".
 -- It shows the avatar stage's picture (Lobby/AvatarStage) and the buttons that dress the bodies,
--- switch the merging of their meshes and shake the stage's camera. A pop-up over it (the
--- settings) blurs the stage behind the pop-up until it closes.
+-- switch the merging of their meshes and shake the stage's camera, and the one that brings the
+-- card game up to date and opens its table. A pop-up over it (the settings) blurs the stage
+-- behind the pop-up until it closes.
 local AvatarPanel = {}
 
 local OUTFIT_BUTTONS = {"Outfit1", "Outfit2", "Outfit3", "Outfit4"}
-local WORN = Engine.Color.New(0.96, 0.58, 0.16, 1)
+local WORN = Engine.Color.New(0.18, 0.58, 0.5, 1)
 local NOT_WORN = Engine.Color.New(0.2, 0.26, 0.42, 1)
 
 -- Opens the hall in the login screen's place.
@@ -39,6 +40,11 @@ end
 function AvatarPanel.Bind(panel)
   panel:AddClick(Control("Settings"), function()
     require("Lobby/Panels/SettingsPopUp").Open()
+  end)
+  panel:AddClick(Control("Play"), function()
+    if AvatarPanel.playing then return end  -- one install, however often it is pressed
+    AvatarPanel.playing = true
+    SpaceInstaller.Install("Poker")
   end)
   local picture = Control("Stage/Picture"):GetComponent(Engine.RawImage)
   picture.texture = AvatarStage.Start()
