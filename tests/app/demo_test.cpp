@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/first_scene.h"
+#include "app/input_script.h"
 #include "app/player.h"
 #include "assets/panel_manager.h"
 #include "assets/sound_manager.h"
@@ -738,6 +739,38 @@ TEST_F(DemoHallTest, TheShakeButtonJittersTheStageAndTheSettingsPopUpBlursIt) {
   EXPECT_TRUE(panels->StackedNames().empty());
   Steps(1);
   EXPECT_GT(SharpestStep(Shot("uncovered"), kHairRow), 120) << "sharp again";
+  engine::World::Get().Shutdown();
+}
+
+// The input file the headless demo plays presses through the hall as its log says: its events
+// keep their spacing, moved to start half a second after the hall came up.
+TEST_F(DemoHallTest, TheDemosInputFilePressesThroughTheHallIntoTheCardTable) {
+  OpenHall();
+  std::vector<app::TimedInput> events = app::LoadInputScript((kDemo / "lobby-input.json").string());
+  ASSERT_FALSE(events.empty());
+  const double shift = engine::World::Get().clock().time() + 0.5 - events.front().at;
+  for (auto& event : events) event.at += shift;
+  app::InputPlayback playback(std::move(events));
+  loop.set_before_frame([&](double frame_time) { playback.DeliverDue(frame_time); });
+  ASSERT_TRUE(StepUntilLogged("PokerTable: dealt 13 cards")) << LogText();
+  EXPECT_TRUE(playback.finished());
+  const std::vector<std::string> road = {
+      "avatar Nan dressed in Body, Hair, Jacket, Pants, Hat, merged into one mesh",
+      "avatar Nv dressed in Body, Hair, Dress, merged into one mesh",
+      "avatar Nv dressed in Body, Hair, Dress",
+      "avatar Nv dressed in Body, Hair, Coat, Dress, Ribbon, merged into one mesh",
+      "SettingsPopUp: closed",
+      "Poker: the card game's scripts are running",
+  };
+  int previous = LineOf("avatar Nan dressed in Body, Hair, Shirt, Pants");
+  for (const auto& step : road) {
+    int at = -1;
+    const auto lines = log->Lines();
+    for (int i = previous + 1; i < static_cast<int>(lines.size()) && at < 0; ++i)
+      if (lines[i].text == step) at = i;
+    EXPECT_GT(at, previous) << step;
+    previous = std::max(previous, at);
+  }
   engine::World::Get().Shutdown();
 }
 
