@@ -17,6 +17,7 @@ class Clock {
 
  private:
   friend class Loop;
+  friend class ScopedFixedStep;
   double time_ = 0;
   double delta_time_ = 0;
   int64_t frame_count_ = 0;
@@ -24,6 +25,27 @@ class Clock {
   double fixed_time_ = 0;
   double fixed_accumulator_ = 0;
   bool in_fixed_step_ = false;
+};
+
+// Sets the clock's fixed step until the object goes, then gives the earlier one back. Both times
+// the fixed steps start afresh, so no part of a step is carried between the code that changed
+// the step (a test, say) and what runs after it in the same process.
+class ScopedFixedStep {
+ public:
+  ScopedFixedStep(Clock& clock, double seconds) : clock_(clock), saved_(clock.fixed_delta_time_) {
+    Restart(seconds);
+  }
+  ~ScopedFixedStep() { Restart(saved_); }
+  ScopedFixedStep(const ScopedFixedStep&) = delete;
+  ScopedFixedStep& operator=(const ScopedFixedStep&) = delete;
+
+ private:
+  void Restart(double seconds) {
+    clock_.set_fixed_delta_time(seconds);
+    clock_.fixed_accumulator_ = 0;
+  }
+  Clock& clock_;
+  double saved_;
 };
 
 }  // namespace engine

@@ -63,4 +63,17 @@ class Device {
   std::string app_version_ = "1.8";
 };
 
+// Every setting of the device as it was when the object was made, given back when it goes: code
+// that simulates another device (a test, say) leaves the process's device as it found it.
+class ScopedDevice {
+ public:
+  ScopedDevice() : saved_(Device::Get()) {}
+  ~ScopedDevice() { Device::Get() = saved_; }
+  ScopedDevice(const ScopedDevice&) = delete;
+  ScopedDevice& operator=(const ScopedDevice&) = delete;
+
+ private:
+  Device saved_;
+};
+
 }  // namespace engine

@@ -27,4 +27,17 @@ class Paths {
   std::string shipped_content_folder_;
 };
 
+// The folders as they were when the object was made, given back when it goes; the code in
+// between (a test, say) sets them as it likes.
+class ScopedPaths {
+ public:
+  ScopedPaths() : saved_(Paths::Get()) {}
+  ~ScopedPaths() { Paths::Get() = saved_; }
+  ScopedPaths(const ScopedPaths&) = delete;
+  ScopedPaths& operator=(const ScopedPaths&) = delete;
+
+ private:
+  Paths saved_;
+};
+
 }  // namespace engine

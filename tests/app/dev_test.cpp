@@ -22,6 +22,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/paths.h"
 #include "engine/world.h"
 #include "scripting/lua_manager.h"
 #include "tests/support/scoped_settings.h"
@@ -98,7 +99,7 @@ class DevRunTest : public testing::Test {
 
   testing_support::TempDir dir;
   testing_support::ScopedSettings settings;
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
   engine::ScopedLogCapture log;
   engine::Loop loop{engine::World::Get()};
   app::PlayerOptions options;

@@ -12,11 +12,11 @@
 #include "engine/input_feed.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/paths.h"
 #include "engine/scene_object.h"
 #include "engine/template_instantiation.h"
 #include "engine/ui/ui_geometry.h"
 #include "engine/world.h"
-#include "tests/support/scoped_settings.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(TestSceneTest, TheDemoGameSpaceRunsOnTheSimulatorsRecordedCommands) {
 // The simulator's panel as a script writer uses it: a button pressed by the pointer at its
 // place on the screen reaches the module "NetSimulator".
 TEST(TestSceneTest, ThePanelsButtonsWorkByPointer) {
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
   app::PlayerOptions options;
   options.data_folder = (std::filesystem::path(HALLSHELL_SOURCE_DIR) / "demo").string();
   options.test_scene = "Poker";

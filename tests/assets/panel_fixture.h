@@ -32,7 +32,6 @@
 #include "scripting/lua_manager.h"
 #include "tests/assets/content_builder.h"
 #include "tests/support/lua_eval.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tools/hallpack/hallpack.h"
 
@@ -70,7 +69,7 @@ inline std::string PanelTemplate(const std::string& name, const std::string& col
 // canvas and layers; and the managers as the application registers them.
 class PanelTest : public testing::Test {
  protected:
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
 
   // Packs the test's templates, or the space source folder `space` when one is given.
   explicit PanelTest(std::filesystem::path space = {}, glm::ivec2 screen = {200, 200}) {

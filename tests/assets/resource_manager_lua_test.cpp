@@ -21,7 +21,6 @@
 #include "tests/assets/content_builder.h"
 #include "tests/support/binding_surface.h"
 #include "tests/support/lua_eval.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tools/hallpack/hallpack.h"
 
@@ -36,7 +35,7 @@ using testing::HasSubstr;
 // manager.
 class ScriptedLoadingTest : public testing::Test {
  protected:
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
 
   ScriptedLoadingTest() {
     engine::Device::Get().set_platform(engine::Platform::Android);

@@ -15,7 +15,6 @@
 #include "engine/loop.h"
 #include "engine/paths.h"
 #include "engine/world.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 using assets::ResourceManager;
@@ -33,7 +32,7 @@ std::vector<std::uint8_t> Bytes(std::string_view text) {
 // lobby_c and lobby_ui, each with text assets, and the manifest bundle Lobby.bundle.
 class ResourceManagerTest : public testing::Test {
  protected:
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
 
   ResourceManagerTest() {
     engine::Device::Get().set_platform(engine::Platform::Android);

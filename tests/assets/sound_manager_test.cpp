@@ -51,7 +51,7 @@ struct CountingFunction : core::ScriptFunction {
 // the bundle manager. No audio device unless a test makes one.
 class SoundManagerTest : public testing::Test {
  protected:
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
   testing_support::ScopedSettings settings;
 
   SoundManagerTest() {

@@ -11,11 +11,11 @@
 
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/paths.h"
 #include "engine/render/offscreen_surface.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/world.h"
 #include "scripting/lua_manager.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace cards_test {
@@ -70,7 +70,7 @@ class CardTableTest : public testing::Test {
   // The index of the face whose test colour the pixel has, -1 for none.
   static int FaceOf(const glm::ivec4& pixel, int green = kOldGreen);
 
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
   testing_support::TempDir dir;
   engine::ScopedLogCapture log;
   engine::World& world = engine::World::Get();

@@ -81,7 +81,7 @@ class ContentHost {
  public:
   // First, so that they are given back last.
   testing_support::ScopedSettings settings;
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
 
   explicit ContentHost(const std::filesystem::path& root) : root_(root) {
     engine::Paths::Get().set_persistent_folder((root / "device").string());

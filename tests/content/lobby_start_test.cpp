@@ -36,7 +36,7 @@ using testing_support::ReadFile;
 class LobbyStartTest : public testing::Test {
  protected:
   testing_support::ScopedSettings settings;
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
 
   LobbyStartTest() : server(temp.path() / "server") {
     engine::Paths::Get().set_persistent_folder(temp.str() + "/device");

@@ -191,7 +191,7 @@ TEST(LogoCanvasTest, FitsTheReferenceResolutionToTheScreensShape) {
 class LogoTest : public testing::Test {
  protected:
   testing_support::ScopedSettings settings;
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
 
   LogoTest() {
     engine::Paths::Get().set_persistent_folder(temp.str() + "/device");

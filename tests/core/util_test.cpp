@@ -142,7 +142,7 @@ std::ostream& operator<<(std::ostream& out, const LocationCase& c) {
 class LocationTest : public testing::TestWithParam<LocationCase> {
  protected:
   testing_support::ScopedSettings settings;
-  testing_support::ScopedPaths saved_paths;
+  engine::ScopedPaths saved_paths;
 };
 
 std::string Expand(std::string text) {
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UtilTest, LocalGameListNamesTheSpaceFolders) {
-  testing_support::ScopedPaths saved_paths;
+  engine::ScopedPaths saved_paths;
   TempDir dir;
   engine::Paths::Get().set_persistent_folder(dir.str());
   dir.Write("trq/Lobby/Lobby.txt", "{}");
@@ -319,7 +319,7 @@ TEST_F(CallingLuaTest, ClearMemoryRunsTheLuaCollector) {
 }
 
 TEST(UtilTest, CheckRuntimeFileOnlyMattersInTheAuthoringEnvironment) {
-  testing_support::ScopedPaths saved_paths;
+  engine::ScopedPaths saved_paths;
   TempDir dir;
   engine::Paths::Get().set_data_folder(dir.str());
   engine::Device::Get().set_platform(engine::Platform::Desktop);

@@ -176,6 +176,9 @@ class SliderDragTest : public ::testing::Test {
     slider->set_max_value(100);
     slider->onValueChanged.AddListener([this](float v) { seen.push_back(v); });
   }
+  // The slider's listener writes into this fixture: the scene goes with it.
+  ~SliderDragTest() override { engine::World::Get().Shutdown(); }
+  engine::ScopedDevice device;
   Slider* slider;
   std::vector<float> seen;
 };
@@ -235,6 +238,8 @@ class ToggleGroupTest : public ::testing::Test {
       toggles.push_back(toggle);
     }
   }
+  // The toggles' listeners write into this fixture: the scene goes with it.
+  ~ToggleGroupTest() override { engine::World::Get().Shutdown(); }
   std::vector<bool> States() const {
     std::vector<bool> states;
     for (Toggle* toggle : toggles) states.push_back(toggle->is_on());

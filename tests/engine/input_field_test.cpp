@@ -8,6 +8,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text_label.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ class InputFieldTest : public ::testing::Test {
     field->onValueChanged.AddListener([this](const std::string& t) { changes.push_back(t); });
     field->onEndEdit.AddListener([this](const std::string& t) { ends.push_back(t); });
   }
+  // The field's listeners write into this fixture: the scene goes with it.
+  ~InputFieldTest() override { engine::World::Get().Shutdown(); }
   // Focuses the field and types `text` one character at a time, as a keyboard does.
   void Enter(const std::string& text) {
     field->ActivateInputField();

@@ -15,12 +15,13 @@ namespace {
 
 class LifecycleTest : public testing::Test {
  protected:
-  // One fixed step per frame keeps the journals short.
-  LifecycleTest() { world.clock().set_fixed_delta_time(1.0 / 30); }
+  // The recorders write into this fixture's journal: the scene goes with it.
+  ~LifecycleTest() override { world.Shutdown(); }
   void Frame() { loop.Step(1.0 / 30); }
   std::vector<std::string> Take() { return std::exchange(journal, {}); }
 
   World& world = World::Get();
+  engine::ScopedFixedStep fixed_step{world.clock(), 1.0 / 30};  // one per frame: short journals
   engine::Loop loop{world};
   std::vector<std::string> journal;
 };
@@ -99,7 +100,7 @@ TEST_F(LifecycleTest, DestroyedComponentLeavesItsObjectAndReadsEmpty) {
 TEST_F(LifecycleTest, FixedStepsAccumulateAcrossFrames) {
   auto* a = SceneObject::Create("a");
   a->AddComponent<Recorder>(&journal);
-  world.clock().set_fixed_delta_time(0.02);
+  engine::ScopedFixedStep fifty_per_second(world.clock(), 0.02);
   Take();
   for (int i = 0; i < 3; ++i) Frame();  // 0.1 s of frames at 30 per second
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:fixed"), 5);
@@ -146,7 +147,7 @@ TEST_F(LifecycleTest, KeptAliveObjectsSurviveSceneChangesAndHearTheBuildIndex) {
   world.KeepAlive(child);  // keeps the whole root
   engine::Ref<SceneObject> dropped(SceneObject::Create("dropped"));
   int heard = -1;
-  world.AddSceneLoadedListener([&](int index) { heard = index; });
+  const int listener = world.AddSceneLoadedListener([&](int index) { heard = index; });
   Take();
   world.LoadScene(3, [] { SceneObject::Create("fresh"); });
   EXPECT_FALSE(dropped);
@@ -155,6 +156,7 @@ TEST_F(LifecycleTest, KeptAliveObjectsSurviveSceneChangesAndHearTheBuildIndex) {
   EXPECT_THAT(Take(), ElementsAre("kept:scene3"));
   EXPECT_EQ(heard, 3);
   EXPECT_EQ(world.scene_build_index(), 3);
+  world.RemoveSceneLoadedListener(listener);
 }
 
 class Throwing : public engine::Behaviour {

@@ -25,6 +25,8 @@ class RoutineTest : public testing::Test {
     host = SceneObject::Create("host")->AddComponent<Host>();
     host->journal = &journal;
   }
+  // The host's routines and invocations point into this fixture: they go with it.
+  ~RoutineTest() override { World::Get().Shutdown(); }
   void Frame() { loop.Step(0.125); }  // exact in binary, so clock sums are exact
 
   engine::Loop loop{World::Get()};
@@ -174,9 +176,10 @@ TEST_F(RoutineTest, OperationsWithDoneAreAwaitable) {
 
 TEST_F(RoutineTest, RepeatingInvocationsHonourDelayIntervalAndCancel) {
   std::vector<double> calls;
-  const int id =
-      host->InvokeRepeating([&] { calls.push_back(World::Get().clock().time()); }, 0.25, 0.375);
-  for (int i = 0; i < 9; ++i) Frame();  // clock 0.125 .. 1.125
+  const double started = World::Get().clock().time();
+  const int id = host->InvokeRepeating(
+      [&] { calls.push_back(World::Get().clock().time() - started); }, 0.25, 0.375);
+  for (int i = 0; i < 9; ++i) Frame();  // 0.125 .. 1.125 s after the start
   EXPECT_THAT(calls, testing::ElementsAre(0.25, 0.625, 1.0));
   host->CancelInvoke(id);
   for (int i = 0; i < 5; ++i) Frame();

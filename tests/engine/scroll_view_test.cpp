@@ -32,6 +32,8 @@ class ScrollViewTest : public ::testing::Test {
     scroll->onValueChanged.AddListener([this](glm::vec2 p) { positions.push_back(p); });
     Frames(1);
   }
+  // The view's listener writes into this fixture: the scene goes with it.
+  ~ScrollViewTest() override { engine::World::Get().Shutdown(); }
   float ContentY() const { return scroll->content()->anchored_position.y; }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) loop.Step(1.0 / 30);
@@ -42,6 +44,7 @@ class ScrollViewTest : public ::testing::Test {
     scroll->HandleDrag(glm::vec2(400, 300) + by);
   }
 
+  engine::ScopedDevice device;
   engine::Loop loop{engine::World::Get()};
   ScrollRect* scroll;
   std::vector<glm::vec2> positions;

@@ -98,6 +98,7 @@ TEST(DeviceTest, PlatformNamesParseBothWays) {
 }
 
 TEST(DeviceTest, ReachabilityOverrideWins) {
+  engine::ScopedDevice restored;
   auto& device = engine::Device::Get();
   device.set_reachability_override(engine::Reachability::NotReachable);
   EXPECT_EQ(device.reachability(), engine::Reachability::NotReachable);

@@ -28,7 +28,7 @@ namespace scripting_test {
 class HostFixture : public testing::Test {
  protected:
   testing_support::ScopedSettings settings;
-  testing_support::ScopedPaths paths;
+  engine::ScopedPaths paths;
 
   HostFixture() {
     engine::Paths::Get().set_data_folder(dir.str());

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/paths.h"
 
 namespace testing_support {
 
@@ -30,28 +27,6 @@ class ScopedSettings {
 
  private:
   std::vector<std::function<void()>> restores_;
-};
-
-// The folders of engine::Paths as they were when the object was made, given back when it goes;
-// the test sets them as it likes in between.
-class ScopedPaths {
- public:
-  ScopedPaths()
-      : data_(engine::Paths::Get().data_folder()),
-        persistent_(engine::Paths::Get().persistent_folder()),
-        shipped_(engine::Paths::Get().shipped_content_folder()) {}
-  ScopedPaths(const ScopedPaths&) = delete;
-  ScopedPaths& operator=(const ScopedPaths&) = delete;
-  ~ScopedPaths() {
-    engine::Paths::Get().set_data_folder(data_);
-    engine::Paths::Get().set_persistent_folder(persistent_);
-    engine::Paths::Get().set_shipped_content_folder(shipped_);
-  }
-
- private:
-  std::string data_;
-  std::string persistent_;
-  std::string shipped_;
 };
 
 }  // namespace testing_support
