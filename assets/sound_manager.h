@@ -11,6 +11,7 @@
 #include "core/script_host.h"
 #include "core/sound_host.h"
 #include "engine/object.h"
+#include "engine/scoped_values.h"
 
 namespace engine {
 class AudioClipAsset;
@@ -78,5 +79,8 @@ class SoundManager : public core::Manager, public core::SoundHost {
   std::deque<Clip> m_PlayQueue;
   std::map<std::string, Clip> m_AudioClips;
 };
+
+// The size of the effect pool, given back when the object goes (see ScopedValues).
+using ScopedEffectPoolSize = engine::ScopedValues<&SoundManager::EffectPoolSize>;
 
 }  // namespace assets

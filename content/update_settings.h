@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/bundle/bundle_format.h"
+#include "engine/scoped_values.h"
 #include "engine/web/web_request.h"
 
 namespace content {
@@ -47,5 +48,13 @@ struct UpdateSettings {
     return connect_timeout_seconds + stall_timeout_seconds + silence_margin_seconds;
   }
 };
+
+// Every update setting, given back when the object goes (see ScopedValues).
+using ScopedUpdateSettings = engine::ScopedValues<
+    &UpdateSettings::downloads_in_flight, &UpdateSettings::download_attempts,
+    &UpdateSettings::retry_delay_seconds, &UpdateSettings::connect_timeout_seconds,
+    &UpdateSettings::stall_timeout_seconds, &UpdateSettings::stall_bytes_per_second,
+    &UpdateSettings::silence_margin_seconds, &UpdateSettings::max_download_bytes,
+    &UpdateSettings::max_list_bytes, &UpdateSettings::max_config_bytes>;
 
 }  // namespace content

@@ -14,9 +14,8 @@ namespace core {
 const std::string AppConst::ExtName{engine::kBundleExtension};
 
 void AppConst::InitializeDerived() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (derived_initialized) return;
+  derived_initialized = true;
   const std::string& version_text = engine::Device::Get().app_version();
   Version = ParseVersion(version_text);
   if (!Version)

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/scoped_values.h"
+
 namespace core {
 
 // Application-wide settings. Build switches first (fixed for a build; tests may set them before
@@ -43,6 +45,8 @@ class AppConst {
   static inline std::optional<float> Version;
   static inline std::optional<float> buildVersion;
   static inline std::string MobileMachine;
+  // Whether InitializeDerived has filled the three above.
+  static inline bool derived_initialized = false;
 
   // Fills Version, buildVersion and MobileMachine from the device; runs once, at start-up.
   static void InitializeDerived();
@@ -56,5 +60,14 @@ class AppConst {
   // point ("1.8.2") reads its leading number (1.8); a text without a leading number is empty.
   static std::optional<float> ParseVersion(const std::string& text);
 };
+
+// Every AppConst value that can change, given back when the object goes (see ScopedValues).
+using ScopedAppConst =
+    engine::ScopedValues<&AppConst::DebugMode, &AppConst::LuaBundleMode, &AppConst::LuaByteMode,
+                         &AppConst::TimerInterval, &AppConst::GameFrameRate, &AppConst::UpdateMode,
+                         &AppConst::WebUrl, &AppConst::InitUrl, &AppConst::Loader,
+                         &AppConst::KINDID, &AppConst::FKINDID, &AppConst::ChannelId,
+                         &AppConst::MobileSysType, &AppConst::Version, &AppConst::buildVersion,
+                         &AppConst::MobileMachine, &AppConst::derived_initialized>;
 
 }  // namespace core

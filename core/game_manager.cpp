@@ -5,6 +5,8 @@
 #include "core/app_const.h"
 #include "core/asset_host.h"
 #include "core/facade.h"
+#include "core/message.h"
+#include "core/startup_command.h"
 #include "core/util.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -19,6 +21,14 @@ ContentHost::Factory& ContentFlowFactory() {
 }
 
 }  // namespace
+
+ScopedStartUp::ScopedStartUp() : pending_(AppFacade::Instance().HasCommand(NotiConst::START_UP)) {}
+
+ScopedStartUp::~ScopedStartUp() {
+  AppFacade& facade = AppFacade::Instance();
+  if (pending_ && !facade.HasCommand(NotiConst::START_UP))
+    facade.RegisterCommand(NotiConst::START_UP, CommandTypeOf<StartUpCommand>());
+}
 
 GameManager::GameManager() = default;
 GameManager::~GameManager() = default;

@@ -5,6 +5,7 @@
 
 #include "core/base.h"
 #include "core/content_host.h"
+#include "engine/scoped_values.h"
 
 namespace core {
 
@@ -54,6 +55,22 @@ class GameManager : public Manager {
  private:
   std::unique_ptr<ContentHost> content_;
   bool lobby_script_ran_ = false;
+};
+
+// Whether the application's start-up is still to come and the game manager's class-wide state,
+// given back when the object goes: an application started in between (by a test, say) leaves
+// the process ready to start one again.
+class ScopedStartUp {
+ public:
+  ScopedStartUp();
+  ~ScopedStartUp();
+  ScopedStartUp(const ScopedStartUp&) = delete;
+  ScopedStartUp& operator=(const ScopedStartUp&) = delete;
+
+ private:
+  engine::ScopedValues<&GameManager::isNetwork, &GameManager::flag, &GameManager::initialize>
+      game_manager_;
+  bool pending_;
 };
 
 }  // namespace core

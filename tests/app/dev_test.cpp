@@ -25,7 +25,6 @@
 #include "engine/paths.h"
 #include "engine/world.h"
 #include "scripting/lua_manager.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -57,9 +56,6 @@ class DevRunTest : public testing::Test {
     WriteGameSpace(dir, extra);
     options.data_folder = (dir.path() / "data").string();
     options.dev_spaces = {(dir.path() / "Game").string()};
-    settings.Set(core::AppConst::DebugMode, core::AppConst::DebugMode);
-    settings.Set(core::AppConst::UpdateMode, core::AppConst::UpdateMode);
-    settings.Set(core::AppConst::LuaBundleMode, core::AppConst::LuaBundleMode);
     app::ConfigurePlayer(options);
     spaces = app::StartDevelopmentRun(options);
     ASSERT_EQ(app::LoadPlayerScene(options, spaces), "Game");
@@ -98,7 +94,7 @@ class DevRunTest : public testing::Test {
   }
 
   testing_support::TempDir dir;
-  testing_support::ScopedSettings settings;
+  core::ScopedAppConst app_const;
   engine::ScopedPaths paths;
   engine::ScopedLogCapture log;
   engine::Loop loop{engine::World::Get()};

@@ -26,7 +26,6 @@
 #include "tests/assets/content_builder.h"
 #include "tests/support/audio_capture.h"
 #include "tests/support/lua_eval.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tools/hallpack/hallpack.h"
 
@@ -52,7 +51,7 @@ struct CountingFunction : core::ScriptFunction {
 class SoundManagerTest : public testing::Test {
  protected:
   engine::ScopedPaths paths;
-  testing_support::ScopedSettings settings;
+  assets::ScopedEffectPoolSize effect_pool_size;
 
   SoundManagerTest() {
     engine::AudioOutput::Get().Close();
@@ -81,7 +80,7 @@ class SoundManagerTest : public testing::Test {
   static core::AppFacade& facade() { return core::AppFacade::Instance(); }
 
   void CreateSoundManager(int pool = 4) {
-    settings.Set(SoundManager::EffectPoolSize, pool);
+    SoundManager::EffectPoolSize = pool;
     sound = facade().AddManager<SoundManager>("SoundManager");
   }
 

@@ -25,7 +25,6 @@
 #include "engine/paths.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace content_test {
@@ -80,16 +79,17 @@ class Runner : public engine::Behaviour {};
 class ContentHost {
  public:
   // First, so that they are given back last.
-  testing_support::ScopedSettings settings;
+  core::ScopedAppConst app_const;
+  content::ScopedUpdateSettings update_settings;
   engine::ScopedPaths paths;
 
   explicit ContentHost(const std::filesystem::path& root) : root_(root) {
     engine::Paths::Get().set_persistent_folder((root / "device").string());
     engine::Paths::Get().set_data_folder((root / "app").string());
     engine::Paths::Get().set_shipped_content_folder((root / "shipped").string());
-    settings.Set(content::UpdateSettings::connect_timeout_seconds, 5);
-    settings.Set(content::UpdateSettings::stall_timeout_seconds, 2);
-    settings.Set(content::UpdateSettings::retry_delay_seconds, 0.1);
+    content::UpdateSettings::connect_timeout_seconds = 5;
+    content::UpdateSettings::stall_timeout_seconds = 2;
+    content::UpdateSettings::retry_delay_seconds = 0.1;
     host = engine::SceneObject::Create(core::AppFacade::kManagerHostName);
     auto& facade = core::AppFacade::Instance();
     facade.AddManager<core::Loom>("Loom");

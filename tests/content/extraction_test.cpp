@@ -34,7 +34,7 @@ SpaceContent Shipped() {
 class ExtractionTest : public ContentTest {
  protected:
   ExtractionTest() {
-    settings.Set(core::AppConst::UpdateMode, false);
+    core::AppConst::UpdateMode = false;
     flow = MakeFlow(std::make_unique<content::DigestRules>());
   }
   void Ship(const SpaceContent& space) { space.WriteTo(ShippedFolder(space.space())); }
@@ -77,7 +77,7 @@ TEST_F(ExtractionTest, WithUpdateOffEveryStartExtractsAfresh) {
 }
 
 TEST_F(ExtractionTest, UpdateOffInDebugModeReportsReadyAtOnceWithoutCopying) {
-  settings.Set(core::AppConst::DebugMode, true);
+  core::AppConst::DebugMode = true;
   Ship(Shipped());
   Check();
   EXPECT_EQ(ready, std::vector<std::string>{kLobby});
@@ -113,7 +113,7 @@ TEST_F(ExtractionTest, AnUnsafeShippedEntryIsNotCopiedAndTheRunFails) {
 }
 
 TEST_F(ExtractionTest, AnInterruptedCopyLeavesNoListSoTheNextStartCopiesAgain) {
-  settings.Set(core::AppConst::UpdateMode, true);
+  core::AppConst::UpdateMode = true;
   Ship(Shipped());
   fs::create_directories(ShippedFolder(kLobby) / "lua");
   Check();
@@ -122,7 +122,7 @@ TEST_F(ExtractionTest, AnInterruptedCopyLeavesNoListSoTheNextStartCopiesAgain) {
   EXPECT_TRUE(fs::exists(SpaceFolder(kLobby) / "lua/Main.lua"));
   EXPECT_FALSE(fs::exists(SpaceFolder(kLobby) / "Lobby.txt"));
 
-  settings.Set(core::AppConst::UpdateMode, false);
+  core::AppConst::UpdateMode = false;
   Check();
   ASSERT_TRUE(RunUntilReady());
   EXPECT_THAT(recorder.statuses, ElementsAre("1,0,3", "1,1,3", "1,0,3", "1,1,3", "1,2,3"));
@@ -152,8 +152,8 @@ TEST_F(ExtractionTest, ASpaceNameThatIsNotOneFolderIsRefusedWithoutTouchingAnyth
 class ExtractThenUpdateTest : public ExtractionTest {
  protected:
   ExtractThenUpdateTest() : server(temp.path() / "server") {
-    settings.Set(core::AppConst::UpdateMode, true);
-    settings.Set(core::AppConst::WebUrl, server.base_url());
+    core::AppConst::UpdateMode = true;
+    core::AppConst::WebUrl = server.base_url();
   }
   testing_support::ContentServer server;
 };

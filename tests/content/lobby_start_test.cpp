@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/first_scene.h"
+#include "content/update_settings.h"
 #include "core/app_const.h"
 #include "core/game_manager.h"
 #include "engine/device.h"
@@ -17,7 +18,6 @@
 #include "engine/paths.h"
 #include "tests/content/content_fixture.h"
 #include "tests/support/content_server.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tools/hallpack/hallpack.h"
 
@@ -35,7 +35,8 @@ using testing_support::ReadFile;
 // with content made by hallpack.
 class LobbyStartTest : public testing::Test {
  protected:
-  testing_support::ScopedSettings settings;
+  core::ScopedAppConst app_const;
+  content::ScopedUpdateSettings update_settings;
   engine::ScopedPaths paths;
 
   LobbyStartTest() : server(temp.path() / "server") {
@@ -43,8 +44,8 @@ class LobbyStartTest : public testing::Test {
     engine::Paths::Get().set_data_folder(temp.str() + "/app");
     engine::Paths::Get().set_shipped_content_folder(temp.str() + "/shipped");
     engine::Device::Get().set_reachability_override(engine::Reachability::LocalArea);
-    settings.Set(content::UpdateSettings::stall_timeout_seconds, 2);
-    settings.Set(core::AppConst::InitUrl, server.base_url() + "/AppInit.txt");
+    content::UpdateSettings::stall_timeout_seconds = 2;
+    core::AppConst::InitUrl = server.base_url() + "/AppInit.txt";
     temp.Write("server/AppInit.txt",
                R"({"openUpdateAndroid":"1","webUrl":")" + server.base_url() + R"(","loader":"L"})");
     temp.Write("src/Lobby/lua/Main.lua", "function Main() end\n");

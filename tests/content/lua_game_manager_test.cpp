@@ -32,8 +32,8 @@ std::string ServerPath(const std::string& file) {
 class LuaGameManagerTest : public ContentTest {
  protected:
   LuaGameManagerTest() : server(temp.path() / "server") {
-    settings.Set(core::AppConst::UpdateMode, true);
-    settings.Set(core::AppConst::WebUrl, server.base_url());
+    core::AppConst::UpdateMode = true;
+    core::AppConst::WebUrl = server.base_url();
     manager = core::AppFacade::Instance().AddManager<content::LuaGameManager>("LuaGameManager");
     lua.InstallBindings();
     Lua(R"(
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LuaGameManagerTest, AFailedListFetchIsForwardedAndTheRunStaysStarted) {
-  settings.Set(core::AppConst::WebUrl, "http://127.0.0.1:1");
+  core::AppConst::WebUrl = "http://127.0.0.1:1";
   Check();
   ASSERT_TRUE(RunUntilCalled("msg 5"));
   EXPECT_TRUE(manager->startUp());
@@ -225,8 +225,8 @@ TEST_F(LuaGameManagerTest, AFailedListFetchIsForwardedAndTheRunStaysStarted) {
 }
 
 TEST_F(LuaGameManagerTest, UpdateOffInDebugModeReportsReadyAtOnce) {
-  settings.Set(core::AppConst::UpdateMode, false);
-  settings.Set(core::AppConst::DebugMode, true);
+  core::AppConst::UpdateMode = false;
+  core::AppConst::DebugMode = true;
   Check();
   EXPECT_THAT(Calls(), ElementsAre("ready Game1"));
   EXPECT_FALSE(manager->startUp());

@@ -24,10 +24,10 @@ struct ConfigCase {
 class RemoteConfigTest : public ContentTest {
  protected:
   RemoteConfigTest() : server(temp.path() / "server") {
-    settings.Set(core::AppConst::InitUrl, server.base_url() + "/AppInit.txt");
-    settings.Set(core::AppConst::UpdateMode, true);
-    settings.Set(core::AppConst::WebUrl, "http://before");
-    settings.Set(core::AppConst::Loader, "before");
+    core::AppConst::InitUrl = server.base_url() + "/AppInit.txt";
+    core::AppConst::UpdateMode = true;
+    core::AppConst::WebUrl = "http://before";
+    core::AppConst::Loader = "before";
   }
   void Configure(const std::string& document) {
     temp.Write("server/AppInit.txt", document);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteConfigTest, AFailedFetchChangesNothingAndStartsNothing) {
-  settings.Set(core::AppConst::InitUrl, server.base_url() + "/missing.txt");
+  core::AppConst::InitUrl = server.base_url() + "/missing.txt";
   runner->StartRoutine(content::OnConfig([this] { ++continued; }));
   ASSERT_TRUE(RunUntil([&] { return log->Contains(engine::LogLevel::Error, "missing.txt"); }));
   for (int i = 0; i < 10; ++i) Frame();
@@ -91,7 +91,7 @@ TEST_F(RemoteConfigTest, AFailedFetchChangesNothingAndStartsNothing) {
 }
 
 TEST_F(RemoteConfigTest, AnEndlessDocumentIsCutOffAtItsCapAndStartsNothing) {
-  settings.Set(content::UpdateSettings::max_config_bytes, 64 * 1024);
+  content::UpdateSettings::max_config_bytes = 64 * 1024;
   std::atomic<size_t> sent{0};
   const auto observing =
       server.SetBodyObserver([&](const std::string&, size_t bytes, size_t) { sent = bytes; });

@@ -119,7 +119,7 @@ TEST_F(ThreadManagerTest, AbortCancelsTheRunningDownloadWithoutACompletionNotice
 }
 
 TEST_F(ThreadManagerTest, DownloadsRunSideBySideAndReportInTheOrderQueued) {
-  settings.Set(content::UpdateSettings::downloads_in_flight, 3);
+  content::UpdateSettings::downloads_in_flight = 3;
   temp.Write("www/small1.bin", "one");
   temp.Write("www/small2.bin", "two");
   server.SetFault("/file.bin", ContentServer::Fault::SlowBody);
@@ -161,7 +161,7 @@ TEST_F(ThreadManagerTest, DownloadsRunSideBySideAndReportInTheOrderQueued) {
 }
 
 TEST_F(ThreadManagerTest, AbortCancelsEveryDownloadQueuedOrInFlight) {
-  settings.Set(content::UpdateSettings::downloads_in_flight, 2);
+  content::UpdateSettings::downloads_in_flight = 2;
   server.SetFault("/file.bin", ContentServer::Fault::SlowBody);
   server.SetSlowPace(1024, std::chrono::milliseconds(10));
   std::vector<std::string> paths;

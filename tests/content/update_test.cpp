@@ -55,8 +55,8 @@ std::vector<fs::path> Leftovers(const fs::path& folder) {
 class UpdateTest : public ContentTest {
  public:
   UpdateTest() : server(temp.path() / "server") {
-    settings.Set(core::AppConst::UpdateMode, true);
-    settings.Set(core::AppConst::WebUrl, server.base_url());
+    core::AppConst::UpdateMode = true;
+    core::AppConst::WebUrl = server.base_url();
   }
 
   void Publish(const SpaceContent& space, const std::string& platform = "Android") {
@@ -134,7 +134,7 @@ TEST_F(UpdateTest, AnEmptyLocalListChecksEveryEntryAndEndsWithTheFetchedList) {
 }
 
 TEST_F(UpdateTest, OneAtATimeRequestsFollowTheListOrderAndShareOneFourteenDigitToken) {
-  settings.Set(content::UpdateSettings::downloads_in_flight, 1);
+  content::UpdateSettings::downloads_in_flight = 1;
   Install(SpaceContent(kLobby, "1"));
   Publish(SpaceContent(kLobby, "2").Add("z.txt", "z").Add("a b.txt", "a").Add("m.txt", "m"));
   Update();
@@ -156,7 +156,7 @@ TEST_F(UpdateTest, OneAtATimeRequestsFollowTheListOrderAndShareOneFourteenDigitT
 }
 
 TEST_F(UpdateTest, SystemTypeTwoUsesTheIosFolder) {
-  settings.Set(core::AppConst::MobileSysType, 2);
+  core::AppConst::MobileSysType = 2;
   Install(SpaceContent(kLobby, "1"));
   Publish(SpaceContent(kLobby, "2").Add("a.txt", "ios"), "iOS");
   Update();
@@ -224,7 +224,7 @@ std::vector<std::string> FileEvents(const MessageRecorder& recorder, const fs::p
 }
 
 TEST_F(UpdateTest, FilesInFlightTogetherAreReportedOneAfterAnotherInListOrder) {
-  settings.Set(content::UpdateSettings::downloads_in_flight, 4);
+  content::UpdateSettings::downloads_in_flight = 4;
   const std::vector<std::string> files = {"0.bin", "1.bin", "2.bin", "3.bin", "4.bin", "5.bin"};
   Install(SpaceContent(kLobby, "1"));
   SpaceContent published(kLobby, "2");
@@ -313,9 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.server.SetFault(ServerPath("Lobby.txt"), Fault::ServerError);
                     }},
         ListFailure{"no_server",
-                    [](UpdateTest& test) {
-                      test.settings.Set(core::AppConst::WebUrl, "http://127.0.0.1:1");
-                    }},
+                    [](UpdateTest&) { core::AppConst::WebUrl = "http://127.0.0.1:1"; }},
         ListFailure{
             "not_json",
             [](UpdateTest& t) { t.temp.Write("server/Android/Lobby/Lobby.txt", "<html>"); }},
@@ -417,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
                                          "..\\escape.txt", std::string("escape\0.txt", 11)));
 
 TEST_F(UpdateTest, AnEntryWithoutSizeIsStoppedAtTheDownloadCap) {
-  settings.Set(content::UpdateSettings::download_attempts, 1);
-  settings.Set(content::UpdateSettings::max_download_bytes, 256 * 1024);
+  content::UpdateSettings::download_attempts = 1;
+  content::UpdateSettings::max_download_bytes = 256 * 1024;
   Install(SpaceContent(kLobby, "1"));
   temp.Write("server/Android/Lobby/b.bin", "b");
   PublishList(
@@ -436,7 +434,7 @@ TEST_F(UpdateTest, AnEntryWithoutSizeIsStoppedAtTheDownloadCap) {
 }
 
 TEST_F(UpdateTest, AnEndlessFileListIsCutOffAtItsCap) {
-  settings.Set(content::UpdateSettings::max_list_bytes, 1 << 20);
+  content::UpdateSettings::max_list_bytes = 1 << 20;
   SpaceContent local(kLobby, "1");
   local.Add("a.txt", "old");
   Install(local);
@@ -453,7 +451,7 @@ TEST_F(UpdateTest, AnEndlessFileListIsCutOffAtItsCap) {
 }
 
 TEST_F(UpdateTest, AFileThatCannotBeWrittenToItsEndFailsNamingThePathAndKeepsTheOldFile) {
-  settings.Set(content::UpdateSettings::download_attempts, 1);
+  content::UpdateSettings::download_attempts = 1;
   SpaceContent local(kLobby, "1");
   local.Add("b.bin", "old b");
   Install(local);
@@ -494,10 +492,10 @@ TEST_F(UnwritableFolderTest, EndsInStatusFiveNamingThePathAndKeepsTheOldFile) {
 }
 
 TEST_F(UpdateTest, ADownloadWhoseNoticesAreLostEndsInsteadOfWaiting) {
-  settings.Set(content::UpdateSettings::download_attempts, 1);
-  settings.Set(content::UpdateSettings::connect_timeout_seconds, 0.5);
-  settings.Set(content::UpdateSettings::stall_timeout_seconds, 1);
-  settings.Set(content::UpdateSettings::silence_margin_seconds, 0.5);
+  content::UpdateSettings::download_attempts = 1;
+  content::UpdateSettings::connect_timeout_seconds = 0.5;
+  content::UpdateSettings::stall_timeout_seconds = 1;
+  content::UpdateSettings::silence_margin_seconds = 0.5;
   Install(SpaceContent(kLobby, "1"));
   Publish(SpaceContent(kLobby, "2").Add("b.bin", Pattern(200 * 1024, 's')));
   server.SetFault(ServerPath("b.bin"), Fault::SlowBody);
@@ -539,7 +537,7 @@ TEST_F(UpdateTest, UpdatesFromNginxServingTheSameTree) {
   const auto nginx = testing_support::NginxServer::Find();
   if (!nginx) GTEST_SKIP() << "nginx cannot be found on PATH or in /usr/sbin; install nginx-light";
   testing_support::NginxServer web(*nginx, temp.path() / "server", temp.path() / "nginx");
-  settings.Set(core::AppConst::WebUrl, web.base_url());
+  core::AppConst::WebUrl = web.base_url();
   SpaceContent local(kLobby, "1.05");
   local.Add("lua/main.lua", "old").Add("same.bin", "same");
   Install(local);
@@ -559,8 +557,8 @@ TEST_F(UpdateTest, UpdatesFromNginxServingTheSameTree) {
 // Runs the lobby's update in this process against the server at `port` until it ends.
 void RunUpdate(const fs::path& root, int port) {
   ContentHost app(root);
-  app.settings.Set(core::AppConst::UpdateMode, true);
-  app.settings.Set(core::AppConst::WebUrl, "http://127.0.0.1:" + std::to_string(port));
+  core::AppConst::UpdateMode = true;
+  core::AppConst::WebUrl = "http://127.0.0.1:" + std::to_string(port);
   auto flow = app.MakeFlow(std::make_unique<content::DigestRules>());
   flow->OnUpdateResource(kLobby);
   app.RunUntilEnded(60);

@@ -12,6 +12,7 @@
 #include "content/builtin_templates.h"
 #include "content/logo.h"
 #include "content/tip.h"
+#include "content/update_settings.h"
 #include "core/app_const.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
@@ -30,7 +31,6 @@
 #include "engine/world.h"
 #include "tests/support/audio_capture.h"
 #include "tests/support/content_server.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -190,7 +190,8 @@ TEST(LogoCanvasTest, FitsTheReferenceResolutionToTheScreensShape) {
 // one second, and built-in templates for the loading screen and the dialog.
 class LogoTest : public testing::Test {
  protected:
-  testing_support::ScopedSettings settings;
+  core::ScopedAppConst app_const;
+  content::ScopedUpdateSettings update_settings;
   engine::ScopedPaths paths;
 
   LogoTest() {
@@ -291,7 +292,7 @@ TEST_F(LogoTest, WithoutNetworkTheDialogCoversTheLoadingScreenWhenTheVideoEnds) 
 
 TEST_F(LogoTest, TheDialogsButtonRestartsTheContentFlowOnceTheNetworkIsBack) {
   testing_support::ContentServer server(temp.path() / "server");
-  settings.Set(core::AppConst::InitUrl, server.base_url() + "/AppInit.txt");
+  core::AppConst::InitUrl = server.base_url() + "/AppInit.txt";
   Start(engine::Reachability::NotReachable);
   Frames(40);
   engine::SceneObject* dialog = Shown("TipDialog");

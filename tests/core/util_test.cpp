@@ -9,7 +9,6 @@
 #include "core/util.h"
 #include "engine/paths.h"
 #include "tests/core/app_fixture.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 using core::AppConst;
@@ -141,7 +140,8 @@ std::ostream& operator<<(std::ostream& out, const LocationCase& c) {
 
 class LocationTest : public testing::TestWithParam<LocationCase> {
  protected:
-  testing_support::ScopedSettings settings;
+  core::ScopedAppConst app_const;
+  engine::ScopedDevice device;
   engine::ScopedPaths saved_paths;
 };
 
@@ -163,7 +163,7 @@ TEST_P(LocationTest, LocationsFollowThePlatform) {
   paths.set_persistent_folder("/home/u/store");
   paths.set_shipped_content_folder("/opt/hall/shipped");
   engine::Device::Get().set_platform(GetParam().platform);
-  settings.Set(AppConst::DebugMode, GetParam().debug);
+  AppConst::DebugMode = GetParam().debug;
   EXPECT_EQ(Util::DataPath(), Expand(GetParam().data_path));
   EXPECT_EQ(Util::AppContentPath(), Expand(GetParam().content_path));
   EXPECT_EQ(Util::GetRelativePath(), Expand(GetParam().relative_path));
@@ -196,7 +196,15 @@ TEST(UtilTest, LocalGameListNamesTheSpaceFolders) {
   EXPECT_THAT(spaces, testing::ElementsAre("Lobby", "Poker"));
 }
 
-TEST(AppConstTest, DerivedIdentifiers) {
+// Each test derives the identifiers afresh from a device of its own.
+class AppConstTest : public testing::Test {
+ protected:
+  AppConstTest() { AppConst::derived_initialized = false; }
+  core::ScopedAppConst app_const;
+  engine::ScopedDevice device;
+};
+
+TEST_F(AppConstTest, DerivedIdentifiers) {
   engine::Device::Get().set_unique_identifier(std::string(40, 'a'));
   engine::Device::Get().set_app_version("1.8");
   AppConst::InitializeDerived();
@@ -208,13 +216,13 @@ TEST(AppConstTest, DerivedIdentifiers) {
   EXPECT_EQ(AppConst::InitUrl, AppConst::WebUrl + "/AppInit.txt");
 }
 
-TEST(AppConstTest, ShortDeviceIdentifierIsDigestedWhole) {
+TEST_F(AppConstTest, ShortDeviceIdentifierIsDigestedWhole) {
   engine::Device::Get().set_unique_identifier("abc");
   AppConst::InitializeDerived();
   EXPECT_EQ(AppConst::MobileMachine, "900150983cd24fb0d6963f7d28e17f72");
 }
 
-TEST(AppConstTest, VersionTexts) {
+TEST_F(AppConstTest, VersionTexts) {
   EXPECT_FLOAT_EQ(*AppConst::ParseVersion("2.15"), 2.15f);
   EXPECT_FLOAT_EQ(*AppConst::ParseVersion("3"), 3.0f);
   EXPECT_FLOAT_EQ(*AppConst::ParseVersion("1.8.2"), 1.8f);
@@ -320,6 +328,7 @@ TEST_F(CallingLuaTest, ClearMemoryRunsTheLuaCollector) {
 
 TEST(UtilTest, CheckRuntimeFileOnlyMattersInTheAuthoringEnvironment) {
   engine::ScopedPaths saved_paths;
+  engine::ScopedDevice device;
   TempDir dir;
   engine::Paths::Get().set_data_folder(dir.str());
   engine::Device::Get().set_platform(engine::Platform::Desktop);

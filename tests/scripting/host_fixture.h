@@ -18,7 +18,6 @@
 #include "scripting/bind/stack.h"
 #include "scripting/lua_manager.h"
 #include "tests/support/lua_eval.h"
-#include "tests/support/scoped_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace scripting_test {
@@ -27,7 +26,7 @@ namespace scripting_test {
 // scripts go under FrameworkRoot/Lua/, bundles under the data path.
 class HostFixture : public testing::Test {
  protected:
-  testing_support::ScopedSettings settings;
+  core::ScopedAppConst app_const;
   engine::ScopedPaths paths;
 
   HostFixture() {
@@ -36,7 +35,7 @@ class HostFixture : public testing::Test {
   }
 
   scripting::LuaManager* CreateHost(bool bundle_mode = false) {
-    settings.Set(core::AppConst::LuaBundleMode, bundle_mode);
+    core::AppConst::LuaBundleMode = bundle_mode;
     host = engine::SceneObject::Create("GameManager");
     engine::World::Get().KeepAlive(host);
     lua = host->AddComponent<scripting::LuaManager>();

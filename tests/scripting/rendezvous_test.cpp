@@ -14,7 +14,7 @@ namespace {
 class RendezvousTest : public scripting_test::HostFixture {
  protected:
   void StartApp() {
-    settings.Set(core::AppConst::LuaBundleMode, false);
+    core::AppConst::LuaBundleMode = false;
     // No network: the content flow does not start, so the test makes the rendezvous calls.
     engine::Device::Get().set_reachability_override(engine::Reachability::NotReachable);
     Script("Base/Main.lua", R"(
