@@ -122,4 +122,18 @@ void Prefs::Save() const {
   if (ec) Log::Error("cannot replace preferences at " + file_.string() + ": " + ec.message());
 }
 
+ScopedPrefs::ScopedPrefs() {
+  Prefs& prefs = Prefs::Get();
+  std::lock_guard lock(prefs.mutex_);
+  file_ = prefs.file_;
+  values_ = prefs.values_;
+}
+
+ScopedPrefs::~ScopedPrefs() {
+  Prefs& prefs = Prefs::Get();
+  std::lock_guard lock(prefs.mutex_);
+  prefs.file_ = std::move(file_);
+  prefs.values_ = std::move(values_);
+}
+
 }  // namespace engine

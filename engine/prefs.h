@@ -29,6 +29,7 @@ class Prefs {
   void DeleteAll();
 
  private:
+  friend class ScopedPrefs;
   using Value = std::variant<int, float, std::string>;
   void Set(const std::string& key, Value value);
   void Save() const;  // caller holds the lock
@@ -36,6 +37,21 @@ class Prefs {
   mutable std::mutex mutex_;
   std::filesystem::path file_;
   std::map<std::string, Value> values_;
+};
+
+// The store as it was when the object was made, its file and its values, given back when it
+// goes: code that opens a store of its own for a while (a test, say) leaves the process's store as
+// it found it. Nothing is written back; the file was never touched by what happened in between.
+class ScopedPrefs {
+ public:
+  ScopedPrefs();
+  ~ScopedPrefs();
+  ScopedPrefs(const ScopedPrefs&) = delete;
+  ScopedPrefs& operator=(const ScopedPrefs&) = delete;
+
+ private:
+  std::filesystem::path file_;
+  std::map<std::string, Prefs::Value> values_;
 };
 
 }  // namespace engine

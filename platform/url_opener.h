@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scoped_values.h"
+
 namespace platform {
 
 // The system's URL opener. On the desktop it is a command (xdg-open by default) run with the
@@ -15,5 +17,8 @@ class UrlOpener {
   // Opens the URL; a command that cannot start or fails is logged.
   static void Open(const std::string& url);
 };
+
+// The opener command, given back when the object goes (see ScopedValues).
+using ScopedUrlOpener = engine::ScopedValues<&UrlOpener::Command>;
 
 }  // namespace platform

@@ -70,6 +70,9 @@ inline std::string PanelTemplate(const std::string& name, const std::string& col
 class PanelTest : public testing::Test {
  protected:
   engine::ScopedPaths paths;
+  engine::ScopedDevice device;
+  engine::ScopedPrefs prefs;
+  engine::ScopedFixedStep fixed_step{engine::World::Get().clock(), 1.0 / 30};
 
   // Packs the test's templates, or the space source folder `space` when one is given.
   explicit PanelTest(std::filesystem::path space = {}, glm::ivec2 screen = {200, 200}) {
@@ -77,7 +80,6 @@ class PanelTest : public testing::Test {
     engine::Device::Get().set_screen_size(screen.x, screen.y);
     engine::Paths::Get().set_persistent_folder(dir.str());
     engine::Paths::Get().set_data_folder(dir.str() + "/app");
-    world.clock().set_fixed_delta_time(1.0 / 30);
     // No sound device: effects play on the sound manager's players all the same.
     engine::AudioOutput::Get().Close();
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

@@ -51,6 +51,8 @@ struct CountingFunction : core::ScriptFunction {
 class SoundManagerTest : public testing::Test {
  protected:
   engine::ScopedPaths paths;
+  engine::ScopedDevice device;
+  engine::ScopedPrefs prefs;
   assets::ScopedEffectPoolSize effect_pool_size;
 
   SoundManagerTest() {
@@ -74,6 +76,7 @@ class SoundManagerTest : public testing::Test {
     engine::Log::RemoveSink(log);
     facade().RemoveManager("SoundManager");
     facade().RemoveManager("ResourceManager");
+    engine::World::Get().Shutdown();
     engine::AudioOutput::Get().Close();
   }
 

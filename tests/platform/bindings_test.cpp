@@ -9,6 +9,7 @@
 
 #include "engine/device.h"
 #include "engine/scene_object.h"
+#include "platform/cross_platform.h"
 #include "platform/host_activity.h"
 #include "scripting/bind/stack.h"
 #include "tests/platform/recording_host.h"
@@ -37,7 +38,11 @@ TEST(PlatformBindingSurfaceTest, TheScriptVisibleNamesAreBound) {
       << "\"Platform\" is the scripts' own table of system events";
 }
 
-using PlatformBindingsTest = scripting_test::LuaFixture;
+class PlatformBindingsTest : public scripting_test::LuaFixture {
+ protected:
+  engine::ScopedDevice device;
+  platform::ScopedCrossPlatform chosen_afresh;
+};
 
 TEST_F(PlatformBindingsTest, TheDesktopInstanceIsAPCPlatformWithItsOwnMembers) {
   Run("p = CrossPlatform.Inst.PlatFormInstance");

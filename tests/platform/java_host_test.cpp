@@ -1,9 +1,13 @@
-// The Android bridge against a real Java virtual machine started in this process (CTest runs
-// each case in its own process, and a process can start the machine once). The Java test hosts
-// journal what they received with its Java types; the tests read that journal from Java.
+// The Android bridge against a real Java virtual machine started in this process. A process can
+// start the machine once: the host tests share it, and the tests of starting it run in a process
+// of their own. The Java test hosts journal what they received with its Java types; the tests
+// read that journal from Java.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "engine/loop.h"
 #include "engine/world.h"
 #include "platform/android_platform.h"
+#include "platform/host_activity.h"
 #include "platform/java/java_activity.h"
 #include "platform/java/java_vm.h"
 #include "platform/native_messages.h"
@@ -32,9 +37,14 @@ using namespace std::string_literals;
 const std::string kHosts = HALLSHELL_TEST_HOSTS_JAR;
 
 // The manager host with the platform message manager and a journaling Lua stand-in, Android
-// simulated, and the host activity of `host_class` in a fresh virtual machine.
+// simulated, and the host activity of `host_class` in the process's virtual machine, which the
+// first test starts. The scene and the host activity go with the fixture.
 class JavaHostTest : public testing::Test {
  protected:
+  ~JavaHostTest() override {
+    engine::World::Get().Shutdown();
+    platform::HostActivity::Install(nullptr);
+  }
   void StartHost(const std::string& host_class) {
     engine::Device::Get().set_platform(engine::Platform::Android);
     auto* manager_host = engine::SceneObject::Create("GameManager");
@@ -43,7 +53,11 @@ class JavaHostTest : public testing::Test {
     lua = manager_host->AddComponent<core_test::FakeScriptHost>();
     facade.AddManager("LuaManager", lua);
     facade.AddManager<platform::PlatformMessageManager>("PlatformMessageManager");
-    platform::StartJavaHost(kHosts + ":" + host_class, {"-Xcheck:jni"});
+    if (JavaVm* running = JavaVm::Running())
+      platform::HostActivity::Install(
+          std::make_shared<platform::JavaActivity>(*running, host_class));
+    else
+      platform::StartJavaHost(kHosts + ":" + host_class, {"-Xcheck:jni"});
   }
   // What the Java test host received, one call a line.
   std::string Received() {
@@ -73,6 +87,7 @@ class JavaHostTest : public testing::Test {
   }
   void Frame() { loop.Step(1.0 / 30); }
 
+  engine::ScopedDevice device;
   engine::Loop loop{engine::World::Get()};
   core_test::FakeScriptHost* lua = nullptr;
   std::vector<std::string> lua_calls;
@@ -200,40 +215,64 @@ TEST_F(JavaHostTest, ManyCallsLeaveNoLocalReferencesBehind) {
     ASSERT_EQ(android.GetServerIPAndPort("localhost", i), "127.0.0.1:" + std::to_string(i));
 }
 
-TEST(JavaStartTest, AHostThatCannotStartIsAClearError) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"TestHost", "is not CLASSPATH:CLASS"},
-      {kHosts + ":", "is not CLASSPATH:CLASS"},
-  };
-  for (const auto& [spec, error] : cases) {
-    try {
-      platform::StartJavaHost(spec);
-      ADD_FAILURE() << spec;
-    } catch (const platform::JavaStartError& e) {
-      EXPECT_THAT(e.what(), HasSubstr(error));
-    }
-  }
-  platform::JavaVm::LibraryPath = "/nonexistent/libjvm.so";
+// Starting the machine happens once per process, so these checks run in a child process of
+// their own (a fresh run of this executable, not a copy of this process and its machine). Each
+// returns what went wrong, or nothing; the child exits with status 0 only when nothing did.
+using StartCheck = std::function<std::string()>;
+
+void ExpectInAFreshProcess(const StartCheck& check) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string problem = check();
+        std::cerr << problem;
+        std::exit(problem.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// What is wrong with the start of `spec`: nothing when it fails with an error holding every one
+// of `fragments`.
+std::string StartFailure(const std::string& spec, const std::vector<std::string>& fragments) {
   try {
-    platform::StartJavaHost(kHosts + ":TestHost");
-    ADD_FAILURE() << "no machine to load";
+    platform::StartJavaHost(spec);
+    return spec + " started";
   } catch (const platform::JavaStartError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("cannot load the Java virtual machine"));
+    for (const std::string& fragment : fragments)
+      if (std::string(e.what()).find(fragment) == std::string::npos)
+        return spec + ": \"" + e.what() + "\" does not say \"" + fragment + "\"";
   }
+  return {};
+}
+
+TEST(JavaStartTest, AHostThatCannotStartIsAClearError) {
+  ExpectInAFreshProcess([] {
+    for (const std::string& spec : {std::string("TestHost"), kHosts + ":"})
+      if (auto problem = StartFailure(spec, {"is not CLASSPATH:CLASS"}); !problem.empty())
+        return problem;
+    platform::JavaVm::LibraryPath = "/nonexistent/libjvm.so";
+    return StartFailure(kHosts + ":TestHost", {"cannot load the Java virtual machine"});
+  });
 }
 
 TEST(JavaStartTest, AMissingHostClassIsAClearErrorAndOneWithoutMessagesAWarning) {
-  engine::ScopedLogCapture log;
-  try {
-    platform::StartJavaHost(kHosts + ":NoSuchHost");
-    ADD_FAILURE() << "no such class";
-  } catch (const platform::JavaStartError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("the host class NoSuchHost is not found"));
-    EXPECT_THAT(e.what(), HasSubstr("NoClassDefFoundError"));
-  }
-  platform::JavaActivity quiet(*JavaVm::Running(), "NoMessages");
-  EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "declares no native SendShellMessage"));
-  EXPECT_THROW(platform::JavaVm::Start(kHosts), platform::JavaStartError) << "once per process";
+  ExpectInAFreshProcess([]() -> std::string {
+    engine::ScopedLogCapture log;
+    if (auto problem =
+            StartFailure(kHosts + ":NoSuchHost",
+                         {"the host class NoSuchHost is not found", "NoClassDefFoundError"});
+        !problem.empty())
+      return problem;
+    platform::JavaActivity quiet(*JavaVm::Running(), "NoMessages");
+    if (!log->Contains(engine::LogLevel::Warning, "declares no native SendShellMessage"))
+      return "no warning about the missing SendShellMessage";
+    try {
+      platform::JavaVm::Start(kHosts);
+      return "a second machine started";
+    } catch (const platform::JavaStartError&) {
+      return {};  // once per process
+    }
+  });
 }
 
 }  // namespace

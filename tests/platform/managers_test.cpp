@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/world.h"
+#include "platform/cross_platform.h"
 #include "platform/host_activity.h"
 #include "platform/native_messages.h"
 #include "platform/platform_manager.h"
@@ -41,6 +42,8 @@ class ManagersTest : public testing::Test {
     facade.AddManager<platform::PlatformMessageManager>("PlatformMessageManager");
     facade.AddManager<platform::PlatformManager>("PlatformManager");
   }
+  // The managers call into this fixture: the scene goes with it.
+  ~ManagersTest() override { engine::World::Get().Shutdown(); }
   // Defines the Lua function `name`; each call is journaled with its arguments.
   void Define(const std::string& name) {
     lua->functions[name] = [this, name](const core::ScriptValues& args) {
@@ -56,6 +59,8 @@ class ManagersTest : public testing::Test {
   }
   void Frame(double seconds = 1.0 / 30) { loop.Step(seconds); }
 
+  engine::ScopedDevice device;
+  platform::ScopedCrossPlatform chosen_afresh;
   engine::Loop loop{engine::World::Get()};
   engine::SceneObject* host = nullptr;
   core_test::FakeScriptHost* lua = nullptr;

@@ -37,7 +37,11 @@ struct Choice {
   const char* expected;
 };
 
-class CrossPlatformChoiceTest : public testing::TestWithParam<Choice> {};
+class CrossPlatformChoiceTest : public testing::TestWithParam<Choice> {
+ protected:
+  engine::ScopedDevice device;
+  platform::ScopedCrossPlatform chosen_afresh;
+};
 
 TEST_P(CrossPlatformChoiceTest, TheFirstReadChoosesByTheRunningPlatformOnce) {
   engine::Device::Get().set_platform(GetParam().running);
@@ -102,6 +106,9 @@ class AndroidPlatformTest : public testing::Test {
     HostActivity::Install(host);
   }
   ~AndroidPlatformTest() override { HostActivity::Install(nullptr); }
+
+  engine::ScopedDevice device;
+  platform::ScopedUrlOpener opener;
 
   std::shared_ptr<platform_test::RecordingHost> host =
       std::make_shared<platform_test::RecordingHost>();
@@ -215,6 +222,7 @@ TEST_F(OpenPackageTest, AnOpenerThatCannotStartIsLogged) {
 }
 
 TEST(HostActivityTest, AndroidWithoutAHostUsesTheStandInWhichLogsEachCall) {
+  engine::ScopedDevice device;
   engine::Device::Get().set_platform(engine::Platform::Android);
   engine::ScopedLogCapture log;
   AndroidPlatform android;
@@ -227,6 +235,7 @@ TEST(HostActivityTest, AndroidWithoutAHostUsesTheStandInWhichLogsEachCall) {
 }
 
 TEST(HostActivityTest, ThereIsNoHostOffAndroid) {
+  engine::ScopedDevice device;
   engine::Device::Get().set_platform(engine::Platform::Desktop);
   EXPECT_THROW(HostActivity::Current(), platform::HostCallError);
   EXPECT_THROW(AndroidPlatform().LoginToWx(), platform::HostCallError);
@@ -238,8 +247,9 @@ TEST(ValidateTokenTest, TheFunctionGetsPCPlatformOnceOneSecondLater) {
   engine::Loop loop(engine::World::Get());
   auto* target = engine::SceneObject::Create("target")->AddComponent<Holder>();
   std::vector<std::pair<double, std::string>> calls;
+  const double started = engine::World::Get().clock().time();
   platform::PCPlatform().StartGetValidateToken(target, [&](const std::string& token) {
-    calls.emplace_back(engine::World::Get().clock().time(), token);
+    calls.emplace_back(engine::World::Get().clock().time() - started, token);
   });
   for (int i = 0; i < 7; ++i) loop.Step(0.125);  // steps that add up exactly
   EXPECT_THAT(calls, IsEmpty());
@@ -251,6 +261,7 @@ TEST(ValidateTokenTest, TheFunctionGetsPCPlatformOnceOneSecondLater) {
   platform::PCPlatform().StartGetValidateToken(target, nullptr);
   for (int i = 0; i < 16; ++i) loop.Step(0.125);  // no function: nothing to call, no failure
   EXPECT_THROW(platform::PCPlatform().StartGetValidateToken(nullptr, {}), std::invalid_argument);
+  engine::World::Get().Shutdown();  // the call's function points into this test
 }
 
 }  // namespace

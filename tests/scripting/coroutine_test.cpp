@@ -13,13 +13,15 @@ class CoroutineTest : public scripting_test::HostFixture {
   void SetUp() override { CreateHost(); }
 };
 
+// The logs count frames from the test's start.
 TEST_F(CoroutineTest, WaitForSecondsResumesOnTheFirstFrameThatLate) {
   Run(R"(
     log = {}
+    first = Engine.Time.frameCount
     co = StartCoroutine(function(a, b)
       log[#log + 1] = 'start ' .. a .. b
       WaitForSeconds(0.09)
-      log[#log + 1] = 'resumed at ' .. Engine.Time.frameCount
+      log[#log + 1] = 'resumed at ' .. Engine.Time.frameCount - first
     end, 'x', 'y'))");
   EXPECT_EQ(Eval<std::string>("log[1]"), "start xy") << "runs at once up to its first wait";
   EXPECT_EQ(Eval<std::string>("type(co)"), "thread");
@@ -32,11 +34,12 @@ TEST_F(CoroutineTest, WaitForSecondsResumesOnTheFirstFrameThatLate) {
 TEST_F(CoroutineTest, TheOtherWaitsFollowTheirFramePhases) {
   Run(R"(
     log = {}
+    first = Engine.Time.frameCount
     StartCoroutine(function()
-      WaitForEndOfFrame() log[#log + 1] = 'end ' .. Engine.Time.frameCount
-      WaitForFixedUpdate() log[#log + 1] = 'fixed ' .. Engine.Time.frameCount
-      Yield(nil) log[#log + 1] = 'next ' .. Engine.Time.frameCount
-      coroutine.yield() log[#log + 1] = 'plain ' .. Engine.Time.frameCount
+      WaitForEndOfFrame() log[#log + 1] = 'end ' .. Engine.Time.frameCount - first
+      WaitForFixedUpdate() log[#log + 1] = 'fixed ' .. Engine.Time.frameCount - first
+      Yield(nil) log[#log + 1] = 'next ' .. Engine.Time.frameCount - first
+      coroutine.yield() log[#log + 1] = 'plain ' .. Engine.Time.frameCount - first
     end))");
   Frames(5);
   EXPECT_EQ(Eval<std::string>("table.concat(log, ', ')"), "end 1, fixed 2, next 3, plain 4");

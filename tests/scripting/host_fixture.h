@@ -7,7 +7,9 @@
 
 #include "core/app_const.h"
 #include "core/facade.h"
+#include "core/game_manager.h"
 #include "core/util.h"
+#include "engine/device.h"
 #include "engine/bundle/bundle_writer.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -23,16 +25,20 @@
 namespace scripting_test {
 
 // A Lua host on a manager host object, with the data folder in a temporary folder. Loose
-// scripts go under FrameworkRoot/Lua/, bundles under the data path.
+// scripts go under FrameworkRoot/Lua/, bundles under the data path. The host and everything
+// else in the scene go with the fixture.
 class HostFixture : public testing::Test {
  protected:
   core::ScopedAppConst app_const;
+  engine::ScopedDevice device;
+  core::ScopedStartUp start_up;  // the game manager's class-wide flags, when a test makes one
   engine::ScopedPaths paths;
 
   HostFixture() {
     engine::Paths::Get().set_data_folder(dir.str());
     engine::Paths::Get().set_persistent_folder(dir.str());
   }
+  ~HostFixture() override { engine::World::Get().Shutdown(); }
 
   scripting::LuaManager* CreateHost(bool bundle_mode = false) {
     core::AppConst::LuaBundleMode = bundle_mode;

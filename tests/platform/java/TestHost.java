@@ -9,6 +9,13 @@ public class TestHost {
 
   static native void SendShellMessage(String objectName, String methodName, String text);
 
+  // Each host starts a journal of its own: the machine, and this class, outlive it.
+  public TestHost() {
+    synchronized (TestHost.class) {
+      journal.clear();
+    }
+  }
+
   public static synchronized String received() {
     return String.join("\n", journal);
   }
