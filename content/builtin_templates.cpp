@@ -16,6 +16,12 @@ void SetBuiltinTemplateLoader(TemplateLoader loader) {
   Loader() = std::move(loader);
 }
 
+ScopedBuiltinTemplateLoader::ScopedBuiltinTemplateLoader() : saved_(Loader()) {}
+
+ScopedBuiltinTemplateLoader::~ScopedBuiltinTemplateLoader() {
+  Loader() = std::move(saved_);
+}
+
 engine::Ref<engine::SceneObject> LoadBuiltinTemplate(const std::string& path) {
   engine::Ref<engine::SceneObject> found = Loader() ? Loader()(path) : nullptr;
   if (!found)

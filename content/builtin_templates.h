@@ -17,4 +17,17 @@ void SetBuiltinTemplateLoader(TemplateLoader loader);
 // The template at `path`, or empty (with a warning) when there is none or no loader yet.
 engine::Ref<engine::SceneObject> LoadBuiltinTemplate(const std::string& path);
 
+// The loader as it was when the object was made, given back when it goes: code that installs a
+// loader of its own for a while (a test, say) leaves the process's loader as it found it.
+class ScopedBuiltinTemplateLoader {
+ public:
+  ScopedBuiltinTemplateLoader();
+  ~ScopedBuiltinTemplateLoader();
+  ScopedBuiltinTemplateLoader(const ScopedBuiltinTemplateLoader&) = delete;
+  ScopedBuiltinTemplateLoader& operator=(const ScopedBuiltinTemplateLoader&) = delete;
+
+ private:
+  TemplateLoader saved_;
+};
+
 }  // namespace content

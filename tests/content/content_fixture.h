@@ -75,13 +75,14 @@ class Runner : public engine::Behaviour {};
 
 // The pieces of the running application the content flows need: a manager host with the
 // dispatcher and the background file worker, the data path and shipped content below `root`,
-// short timeouts, a frame loop and a recorder of the progress messages.
+// short timeouts, a frame loop and a recorder of the progress messages. The scene goes with it.
 class ContentHost {
  public:
   // First, so that they are given back last.
   core::ScopedAppConst app_const;
   content::ScopedUpdateSettings update_settings;
   engine::ScopedPaths paths;
+  engine::ScopedDevice device;
 
   explicit ContentHost(const std::filesystem::path& root) : root_(root) {
     engine::Paths::Get().set_persistent_folder((root / "device").string());
@@ -96,6 +97,7 @@ class ContentHost {
     worker = facade.AddManager<content::ThreadManager>("ThreadManager");
     runner = host->AddComponent<Runner>();
   }
+  ~ContentHost() { engine::World::Get().Shutdown(); }
 
   // The data path's space folder and the shipped space folder.
   std::filesystem::path SpaceFolder(const std::string& space) const {

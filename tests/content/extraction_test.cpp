@@ -230,9 +230,6 @@ class AndroidExtractionTest : public ExtractionTest {
     engine::Device::Get().set_platform(engine::Platform::Android);
     engine::Paths::Get().set_data_folder(package.string());
   }
-  ~AndroidExtractionTest() override {
-    engine::Device::Get().set_platform(engine::Platform::Desktop);
-  }
 
   void Package(const SpaceContent& space, bool with_list = true) {
     std::vector<std::pair<std::string, std::string>> entries;

@@ -38,6 +38,8 @@ class LobbyStartTest : public testing::Test {
   core::ScopedAppConst app_const;
   content::ScopedUpdateSettings update_settings;
   engine::ScopedPaths paths;
+  engine::ScopedDevice device;
+  core::ScopedStartUp start_up;
 
   LobbyStartTest() : server(temp.path() / "server") {
     engine::Paths::Get().set_persistent_folder(temp.str() + "/device");
@@ -54,6 +56,8 @@ class LobbyStartTest : public testing::Test {
     temp.Write("src/Lobby/lua/Lobby.lua", "GameInstance = { Initialize = function() end } -- 2\n");
     Pack("1.1", {"--server", temp.str() + "/server"});
   }
+  // The application goes with the test.
+  ~LobbyStartTest() override { engine::World::Get().Shutdown(); }
 
   void Pack(const std::string& version, std::vector<std::string> trees) {
     std::vector<std::string> args = {
@@ -98,9 +102,10 @@ TEST_F(LobbyStartTest, TheFirstStartExtractsUpdatesAndStartsTheLobbyWhenTheVideo
 TEST_F(LobbyStartTest, ContentReadyBeforeTheVideoEndsWaitsForTheVideo) {
   app::BuildFirstScene();
   const auto started = std::chrono::steady_clock::now();
+  const double clock_started = engine::World::Get().clock().time();
   // Frames 30 ms apart: the three-second video ends long after the local content is ready.
   ASSERT_TRUE(RunUntilStarted(std::chrono::milliseconds(30)));
-  EXPECT_GE(engine::World::Get().clock().time(), 3.0);
+  EXPECT_GE(engine::World::Get().clock().time() - clock_started, 3.0);
   EXPECT_EQ(recorder.statuses.back().substr(0, 2), "4,");
   EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }

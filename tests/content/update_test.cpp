@@ -16,6 +16,7 @@
 #include "tests/content/file_access.h"
 #include "tests/support/content_server.h"
 #include "tests/support/content_tree.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/nginx_server.h"
 
 namespace content_test {
@@ -473,22 +474,26 @@ TEST_F(UpdateTest, AFileThatCannotBeWrittenToItsEndFailsNamingThePathAndKeepsThe
   EXPECT_TRUE(Leftovers(SpaceFolder(kLobby)).empty());
 }
 
-// Without the file-access override of a privileged user, so that folder permissions hold.
+// Without the file-access override of a privileged user, so that folder permissions hold. The
+// override goes before the fixture's threads exist, and threads that earlier tests started (the
+// transfer thread) keep theirs: the test runs in a fresh process.
 class UnwritableFolderTest : public WithoutFileAccessOverride, public UpdateTest {};
 
 TEST_F(UnwritableFolderTest, EndsInStatusFiveNamingThePathAndKeepsTheOldFile) {
-  SpaceContent local(kLobby, "1");
-  local.Add("sub/b.bin", "old b");
-  Install(local);
-  Publish(SpaceContent(kLobby, "2").Add("sub/b.bin", "new b"));
-  const fs::path folder = SpaceFolder(kLobby) / "sub";
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  Update();
-  fs::permissions(folder, fs::perms::owner_all);
-  EXPECT_EQ(recorder.statuses.back(), "5");
-  EXPECT_EQ(Local("sub/b.bin"), "old b");
-  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "Permission denied"));
-  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, (folder / "b.bin").string()));
+  testing_support::ExpectInAFreshProcess([this] {
+    SpaceContent local(kLobby, "1");
+    local.Add("sub/b.bin", "old b");
+    Install(local);
+    Publish(SpaceContent(kLobby, "2").Add("sub/b.bin", "new b"));
+    const fs::path folder = SpaceFolder(kLobby) / "sub";
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    Update();
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(recorder.statuses.back(), "5");
+    EXPECT_EQ(Local("sub/b.bin"), "old b");
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "Permission denied"));
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error, (folder / "b.bin").string()));
+  });
 }
 
 TEST_F(UpdateTest, ADownloadWhoseNoticesAreLostEndsInsteadOfWaiting) {
@@ -566,6 +571,43 @@ void RunUpdate(const fs::path& root, int port) {
   EXPECT_EQ(app.recorder.statuses.back(), "4,4,4");
 }
 
+// The run to be killed: a fresh run of this executable that runs only the test below, with the
+// content root and the server's port in its environment. A child forked from this process
+// would inherit the state of threads that earlier tests left and that do not exist in it.
+constexpr char kRestartRoot[] = "HALLSHELL_RESTART_ROOT";
+constexpr char kRestartPort[] = "HALLSHELL_RESTART_PORT";
+
+TEST(UpdateRestartTest, DISABLED_TheRunToBeKilled) {
+  const char* root = std::getenv(kRestartRoot);
+  const char* port = std::getenv(kRestartPort);
+  if (!root || !port) GTEST_SKIP() << "run only as the restart test's child";
+  RunUpdate(root, std::atoi(port));
+  _exit(1);  // the kill should have come first
+}
+
+pid_t StartTheRunToBeKilled(const fs::path& root, int port) {
+  std::vector<std::string> args = {fs::read_symlink("/proc/self/exe").string(),
+                                   "--gtest_filter=UpdateRestartTest.DISABLED_TheRunToBeKilled",
+                                   "--gtest_also_run_disabled_tests"};
+  std::vector<std::string> environment = {std::string(kRestartRoot) + "=" + root.string(),
+                                          std::string(kRestartPort) + "=" + std::to_string(port)};
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  const auto pointers = [](std::vector<std::string>& texts) {
+    std::vector<char*> list;
+    for (std::string& text : texts) list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+  };
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(environment);
+  const pid_t child = fork();
+  if (child == 0) {
+    execve(argv[0], argv.data(), envp.data());
+    _exit(2);
+  }
+  return child;
+}
+
 TEST(UpdateRestartTest, AfterAKillMidDownloadTheNextStartCompletesWithoutFetchingAFileTwice) {
   testing_support::TempDir temp;
   SpaceContent local(kLobby, "1");
@@ -576,32 +618,22 @@ TEST(UpdateRestartTest, AfterAKillMidDownloadTheNextStartCompletesWithoutFetchin
     published.Add(name, Pattern(256 * 1024, name[0]));
   published.Publish(temp.path() / "server");
 
-  // The run to be killed is a child process forked while this one has no other thread yet.
-  int port_pipe[2];
-  ASSERT_EQ(pipe(port_pipe), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int port = 0;
-    if (read(port_pipe[0], &port, sizeof port) != sizeof port) _exit(2);
-    RunUpdate(temp.path(), port);
-    _exit(1);  // the kill should have come first
-  }
-
+  std::atomic<pid_t> child{0};
   std::atomic<bool> killed{false};
   {
     ContentServer server(temp.path() / "server");
     server.SetFault(ServerPath("3.bin"), Fault::SlowBody, 1);
     server.SetSlowPace(4096, std::chrono::milliseconds(10));
-    const auto observing =
-        server.SetBodyObserver([&](const std::string& path, size_t sent, size_t total) {
-          if (path == ServerPath("3.bin") && sent >= total / 2 && !killed.exchange(true))
-            kill(child, SIGKILL);
-        });
+    const auto observing = server.SetBodyObserver([&](const std::string& path, size_t sent,
+                                                      size_t total) {
+      if (path == ServerPath("3.bin") && sent >= total / 2 && child > 0 && !killed.exchange(true))
+        kill(child, SIGKILL);
+    });
     const int port = server.port();
-    ASSERT_EQ(write(port_pipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    child = StartTheRunToBeKilled(temp.path(), port);
+    ASSERT_GT(child, 0);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(waitpid(child, &status, 0), child.load());
     ASSERT_TRUE(WIFSIGNALED(status)) << "the first run was not killed mid-download";
     EXPECT_EQ(ReadFile(temp.path() / "device/trq/Lobby/3.bin"), "old");
     EXPECT_EQ(ReadFile(temp.path() / "device/trq/Lobby/Lobby.txt"), local.ListText());

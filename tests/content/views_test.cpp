@@ -193,7 +193,12 @@ class LogoTest : public testing::Test {
   core::ScopedAppConst app_const;
   content::ScopedUpdateSettings update_settings;
   engine::ScopedPaths paths;
+  engine::ScopedDevice device;
+  core::ScopedStartUp start_up;
+  content::ScopedBuiltinTemplateLoader template_loader;
 
+  // The first scene goes with the test.
+  ~LogoTest() override { engine::World::Get().Shutdown(); }
   LogoTest() {
     engine::Paths::Get().set_persistent_folder(temp.str() + "/device");
     engine::Paths::Get().set_shipped_content_folder(temp.str() + "/shipped");

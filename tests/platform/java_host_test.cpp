@@ -1,13 +1,11 @@
 // The Android bridge against a real Java virtual machine started in this process. A process can
-// start the machine once: the host tests share it, and the tests of starting it run in a process
-// of their own. The Java test hosts journal what they received with its Java types; the tests
+// start the machine once: the host tests share it, and the tests of starting it run in a fresh
+// process each. The Java test hosts journal what they received with its Java types; the tests
 // read that journal from Java.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "platform/native_messages.h"
 #include "platform/platform_message_manager.h"
 #include "tests/core/fake_script_host.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -215,63 +214,40 @@ TEST_F(JavaHostTest, ManyCallsLeaveNoLocalReferencesBehind) {
     ASSERT_EQ(android.GetServerIPAndPort("localhost", i), "127.0.0.1:" + std::to_string(i));
 }
 
-// Starting the machine happens once per process, so these checks run in a child process of
-// their own (a fresh run of this executable, not a copy of this process and its machine). Each
-// returns what went wrong, or nothing; the child exits with status 0 only when nothing did.
-using StartCheck = std::function<std::string()>;
-
-void ExpectInAFreshProcess(const StartCheck& check) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const std::string problem = check();
-        std::cerr << problem;
-        std::exit(problem.empty() ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-}
-
-// What is wrong with the start of `spec`: nothing when it fails with an error holding every one
-// of `fragments`.
-std::string StartFailure(const std::string& spec, const std::vector<std::string>& fragments) {
-  try {
-    platform::StartJavaHost(spec);
-    return spec + " started";
-  } catch (const platform::JavaStartError& e) {
-    for (const std::string& fragment : fragments)
-      if (std::string(e.what()).find(fragment) == std::string::npos)
-        return spec + ": \"" + e.what() + "\" does not say \"" + fragment + "\"";
-  }
-  return {};
-}
-
+// A process can start the machine once: these tests run in a process of their own.
 TEST(JavaStartTest, AHostThatCannotStartIsAClearError) {
-  ExpectInAFreshProcess([] {
-    for (const std::string& spec : {std::string("TestHost"), kHosts + ":"})
-      if (auto problem = StartFailure(spec, {"is not CLASSPATH:CLASS"}); !problem.empty())
-        return problem;
+  testing_support::ExpectInAFreshProcess([] {
+    for (const std::string& spec : {std::string("TestHost"), kHosts + ":"}) {
+      try {
+        platform::StartJavaHost(spec);
+        ADD_FAILURE() << spec;
+      } catch (const platform::JavaStartError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("is not CLASSPATH:CLASS"));
+      }
+    }
     platform::JavaVm::LibraryPath = "/nonexistent/libjvm.so";
-    return StartFailure(kHosts + ":TestHost", {"cannot load the Java virtual machine"});
+    try {
+      platform::StartJavaHost(kHosts + ":TestHost");
+      ADD_FAILURE() << "no machine to load";
+    } catch (const platform::JavaStartError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("cannot load the Java virtual machine"));
+    }
   });
 }
 
 TEST(JavaStartTest, AMissingHostClassIsAClearErrorAndOneWithoutMessagesAWarning) {
-  ExpectInAFreshProcess([]() -> std::string {
+  testing_support::ExpectInAFreshProcess([] {
     engine::ScopedLogCapture log;
-    if (auto problem =
-            StartFailure(kHosts + ":NoSuchHost",
-                         {"the host class NoSuchHost is not found", "NoClassDefFoundError"});
-        !problem.empty())
-      return problem;
-    platform::JavaActivity quiet(*JavaVm::Running(), "NoMessages");
-    if (!log->Contains(engine::LogLevel::Warning, "declares no native SendShellMessage"))
-      return "no warning about the missing SendShellMessage";
     try {
-      platform::JavaVm::Start(kHosts);
-      return "a second machine started";
-    } catch (const platform::JavaStartError&) {
-      return {};  // once per process
+      platform::StartJavaHost(kHosts + ":NoSuchHost");
+      ADD_FAILURE() << "no such class";
+    } catch (const platform::JavaStartError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("the host class NoSuchHost is not found"));
+      EXPECT_THAT(e.what(), HasSubstr("NoClassDefFoundError"));
     }
+    platform::JavaActivity quiet(*JavaVm::Running(), "NoMessages");
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "declares no native SendShellMessage"));
+    EXPECT_THROW(platform::JavaVm::Start(kHosts), platform::JavaStartError) << "once per process";
   });
 }
 
