@@ -6,6 +6,7 @@
 #include "core/script_host.h"
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/scoped_values.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 
@@ -16,6 +17,9 @@ struct TestScene {
   // The space under test.
   static inline std::string GameSpaceName;
 };
+
+// The space under test, given back when the object goes (see ScopedValues).
+using ScopedTestScene = engine::ScopedValues<&TestScene::GameSpaceName>;
 
 // The network simulator's panel: a developer tool for running game scripts without a server.
 // Each button forwards to a function of the Lua module "NetSimulator", which feeds recorded or

@@ -29,8 +29,10 @@ constexpr auto kPatience =
 // The manager host with the dispatcher and MultiNetworkManager, halldev's game server on
 // loopback, and frames stepped as the application steps them (with a short real pause between
 // frames so the server can answer). The network reads as reachable unless a test says otherwise.
+// The scene, and with it every connection, goes with the fixture, before the server does.
 class ConnectionFixture : public testing::Test {
  protected:
+  ~ConnectionFixture() override { engine::World::Get().Shutdown(); }
   ConnectionFixture() {
     engine::Device::Get().set_reachability_override(engine::Reachability::LocalArea);
     host = engine::SceneObject::Create("GameManager");
@@ -86,6 +88,7 @@ class ConnectionFixture : public testing::Test {
     return matching;
   }
 
+  engine::ScopedDevice device;
   engine::Loop loop{engine::World::Get()};
   engine::SceneObject* host = nullptr;
   net::MultiNetworkManager* multi = nullptr;

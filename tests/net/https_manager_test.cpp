@@ -85,6 +85,8 @@ class HttpsManagerTest : public scripting_test::LuaFixture {
       server->Start();
     }
   }
+  // The manager and its requests go before the servers do.
+  ~HttpsManagerTest() override { engine::World::Get().Shutdown(); }
 
   void Routes(httplib::Server& server) {
     auto record = [this](const httplib::Request& request) {

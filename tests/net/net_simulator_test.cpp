@@ -41,6 +41,8 @@ constexpr const char* kRecordingModule = R"lua(
 
 class NetSimulatorTest : public testing::Test {
  protected:
+  engine::ScopedPaths paths;
+  net::ScopedTestScene test_scene;
   NetSimulatorTest() {
     engine::Paths::Get().set_data_folder(temp.path().string());
     net::TestScene::GameSpaceName = "Lobby";
@@ -51,6 +53,7 @@ class NetSimulatorTest : public testing::Test {
     lua = facade.AddManager<scripting::LuaManager>("LuaManager");
     testing_support::RunLua(*lua->state(), kRecordingModule);
   }
+  ~NetSimulatorTest() override { engine::World::Get().Shutdown(); }
 
   // The panel as a scene lays it out: five buttons and a text field, all assigned unless left out.
   NetSimulator* MakePanel(const std::string& unassigned = "") {

@@ -60,6 +60,8 @@ class NetworkManagerTest : public ConnectionFixture {
     Listen("Net");
     Listen("");
   }
+  // The connections' last calls (the quit) reach this fixture's journal: the scene goes first.
+  ~NetworkManagerTest() override { engine::World::Get().Shutdown(); }
 
   // Journals every callback of `module` (the global functions when empty).
   void Listen(const std::string& module) {
