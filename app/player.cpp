@@ -190,19 +190,24 @@ int RunPlayer(const PlayerOptions& given) {
   }
 
   engine::Loop loop(world);
+  // Frames, times and limits count from this run's start (the clock's zero in a fresh process).
+  const auto& clock = world.clock();
+  const int64_t first_frame = clock.frame_count();
+  const double start_time = clock.time();
+  auto frames_run = [&] { return clock.frame_count() - first_frame; };
   InputPlayback input(options.input_events);
   if (!input.finished())
-    loop.set_before_frame([&](double frame_time) { input.DeliverDue(frame_time); });
+    loop.set_before_frame([&](double frame_time) { input.DeliverDue(frame_time - start_time); });
   if (output)
     loop.set_render([&] {
-      if (!output->DrawFrame(world.clock().frame_count())) g_stop = 1;
+      if (!output->DrawFrame(frames_run())) g_stop = 1;
     });
   const double frame_seconds = 1.0 / options.frame_rate;
   auto within_limits = [&] {
-    const auto& clock = world.clock();
     if (g_stop) return false;
-    if (options.frame_limit && clock.frame_count() >= *options.frame_limit) return false;
-    if (options.seconds_limit && clock.time() + 1e-9 >= *options.seconds_limit) return false;
+    if (options.frame_limit && frames_run() >= *options.frame_limit) return false;
+    if (options.seconds_limit && clock.time() - start_time + 1e-9 >= *options.seconds_limit)
+      return false;
     return true;
   };
   if (options.real_time) {
@@ -210,8 +215,7 @@ int RunPlayer(const PlayerOptions& given) {
   } else {
     while (!world.quit_requested() && within_limits()) loop.Step(frame_seconds);
   }
-  engine::Log::Info("hallshell stopping after " + std::to_string(world.clock().frame_count()) +
-                    " frames");
+  engine::Log::Info("hallshell stopping after " + std::to_string(frames_run()) + " frames");
   // A run with a limit is a check that the hall comes up: it fails when the lobby's scripts
   // never started (no network, an update server that is down, a data folder it cannot write).
   const bool limited = options.frame_limit || options.seconds_limit;

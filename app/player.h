@@ -5,6 +5,13 @@
 
 #include "app/dev/dev_spaces.h"
 #include "app/options.h"
+#include "core/app_const.h"
+#include "core/game_manager.h"
+#include "engine/device.h"
+#include "engine/paths.h"
+#include "engine/prefs.h"
+#include "net/net_simulator.h"
+#include "platform/cross_platform.h"
 
 namespace app {
 
@@ -33,5 +40,19 @@ bool StartAndroidHost(const PlayerOptions& options);
 // host, the message FIFO or a development run (--dev with a folder that is not a space) cannot
 // start, else 0.
 int RunPlayer(const PlayerOptions& options);
+
+// What configuring and running the player changes in the process, given back when the object
+// goes: the folders, the device, the store, AppConst, the start-up state, the space under test
+// and the platform implementation. A process that runs the player more than once (a test) holds
+// one around each run.
+struct ScopedPlayerRun {
+  engine::ScopedPaths paths;
+  engine::ScopedDevice device;
+  engine::ScopedPrefs prefs;
+  core::ScopedAppConst app_const;
+  core::ScopedStartUp start_up;
+  net::ScopedTestScene test_scene;
+  platform::ScopedCrossPlatform platform;
+};
 
 }  // namespace app

@@ -41,7 +41,7 @@ class Prefs {
 
 // The store as it was when the object was made, its file and its values, given back when it
 // goes: code that opens a store of its own for a while (a test, say) leaves the process's store as
-// it found it. Nothing is written back; the file was never touched by what happened in between.
+// it found it. The values come back in memory only; nothing is written.
 class ScopedPrefs {
  public:
   ScopedPrefs();

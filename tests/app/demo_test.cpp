@@ -38,6 +38,7 @@
 #include "net/protocol_profile.h"
 #include "platform/message_fifo.h"
 #include "tests/support/audio_capture.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/halldev/dev_certificates.h"
 #include "tools/halldev/game_server.h"
@@ -67,6 +68,8 @@ struct StatusRecorder : core::IView {
 
 class DemoTest : public testing::Test {
  protected:
+  // The hall goes with the test, before its servers do.
+  ~DemoTest() override { engine::World::Get().Shutdown(); }
   void SetUp() override {
     // As scripts/run-demo: the package ships the lobby at 1.0, the server has 1.1 with one more
     // file, and the card game exists only on the server.
@@ -141,6 +144,7 @@ class DemoTest : public testing::Test {
     engine::InjectTap({270, 115});
   }
 
+  app::ScopedPlayerRun player_run;
   testing_support::TempDir dir;
   engine::ScopedLogCapture log;
   engine::Loop loop{engine::World::Get()};
@@ -353,39 +357,46 @@ TEST_F(DemoTest, AGameServerThatRefusesLeavesTheLobbyRunning) {
 
 // The demo on a simulated Android phone whose host activity is the Java test host: the lobby's
 // WeChat sign-in is answered from a Java thread, and a line written to the message FIFO reaches
-// the lobby's WeChat.SuccessToWx too.
+// the lobby's WeChat.SuccessToWx too. A process starts the Java machine once: the test runs in a
+// fresh process.
 TEST_F(DemoTest, TheJavaHostAndTheMessageFifoAnswerTheLobbysWeChatSignIn) {
-  app::PlayerOptions options = DemoOptions();
-  options.android_host = std::string(HALLSHELL_TEST_HOSTS_JAR) + ":TestHost";
-  app::ConfigurePlayer(options);
-  ASSERT_TRUE(app::StartAndroidHost(options)) << LogText();
-  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
-  platform::MessageFifo messages(Path("messages"));
-  ASSERT_TRUE(StepUntilLogged("WeChat.SuccessToWx: signed in, {\"code\":\"desktop-test-host\"}"))
-      << LogText();
-  EXPECT_GT(LineOf("WeChat.SuccessToWx"), LineOf("GameInstance.Initialize"));
+  testing_support::ExpectInAFreshProcess([this] {
+    app::PlayerOptions options = DemoOptions();
+    options.android_host = std::string(HALLSHELL_TEST_HOSTS_JAR) + ":TestHost";
+    app::ConfigurePlayer(options);
+    ASSERT_TRUE(app::StartAndroidHost(options)) << LogText();
+    engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+    platform::MessageFifo messages(Path("messages"));
+    ASSERT_TRUE(StepUntilLogged("WeChat.SuccessToWx: signed in, {\"code\":\"desktop-test-host\"}"))
+        << LogText();
+    EXPECT_GT(LineOf("WeChat.SuccessToWx"), LineOf("GameInstance.Initialize"));
 
-  std::ofstream(Path("messages")) << "SuccessToWx {\"code\":\"typed by hand\"}\n";
-  ASSERT_TRUE(StepUntilLogged("WeChat.SuccessToWx: signed in, {\"code\":\"typed by hand\"}"))
-      << LogText();
-  EXPECT_TRUE(log->Contains(engine::LogLevel::Info, "SuccessToWx  {\"code\":\"typed by hand\"}"));
-  engine::World::Get().Shutdown();
+    std::ofstream(Path("messages")) << "SuccessToWx {\"code\":\"typed by hand\"}\n";
+    ASSERT_TRUE(StepUntilLogged("WeChat.SuccessToWx: signed in, {\"code\":\"typed by hand\"}"))
+        << LogText();
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Info, "SuccessToWx  {\"code\":\"typed by hand\"}"));
+    engine::World::Get().Shutdown();
+  });
 }
 
+// A process starts the Java machine once: the test runs in a fresh process.
 TEST(PlayerRunTest, AJavaHostThatCannotStartExitsWithStatusTwo) {
-  testing_support::TempDir dir;
-  app::PlayerOptions options;
-  options.data_folder = (dir.path() / "data").string();
-  options.platform = engine::Platform::Android;
-  options.android_host = std::string(HALLSHELL_TEST_HOSTS_JAR) + ":NoSuchHost";
-  options.frame_limit = 2;
-  engine::ScopedLogCapture log;
-  EXPECT_EQ(app::RunPlayer(options), 2);
-  EXPECT_TRUE(log->Contains(engine::LogLevel::Error,
-                            "--android-host: the host class NoSuchHost is not found"));
+  testing_support::ExpectInAFreshProcess([] {
+    testing_support::TempDir dir;
+    app::PlayerOptions options;
+    options.data_folder = (dir.path() / "data").string();
+    options.platform = engine::Platform::Android;
+    options.android_host = std::string(HALLSHELL_TEST_HOSTS_JAR) + ":NoSuchHost";
+    options.frame_limit = 2;
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(app::RunPlayer(options), 2);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error,
+                              "--android-host: the host class NoSuchHost is not found"));
+  });
 }
 
 TEST(PlayerRunTest, ARunLimitEndsInFailureWhenTheUpdateServerIsDown) {
+  app::ScopedPlayerRun player_run;
   testing_support::TempDir dir;
   app::PlayerOptions options;
   options.data_folder = (dir.path() / "data").string();
@@ -398,21 +409,26 @@ TEST(PlayerRunTest, ARunLimitEndsInFailureWhenTheUpdateServerIsDown) {
   EXPECT_TRUE(log->Contains("~GameManager was destroyed"));
 }
 
+// The EGL vendor libraries are chosen when a process first uses EGL: the test runs in a fresh
+// process.
 TEST(PlayerRunTest, DrawingWithoutAGlDriverExitsWithStatusTwoNamingWhatIsMissing) {
-  // An EGL without any vendor library: what a machine without Mesa's EGL looks like.
-  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
-  testing_support::TempDir dir;
-  app::PlayerOptions options;
-  options.data_folder = (dir.path() / "data").string();
-  options.screenshot_file = (dir.path() / "last.png").string();
-  options.frame_limit = 2;
-  engine::ScopedLogCapture log;
-  EXPECT_EQ(app::RunPlayer(options), 2);
-  EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "cannot draw: EGL"));
-  EXPECT_FALSE(std::filesystem::exists(options.screenshot_file));
+  testing_support::ExpectInAFreshProcess([] {
+    // An EGL without any vendor library: what a machine without Mesa's EGL looks like.
+    setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+    testing_support::TempDir dir;
+    app::PlayerOptions options;
+    options.data_folder = (dir.path() / "data").string();
+    options.screenshot_file = (dir.path() / "last.png").string();
+    options.frame_limit = 2;
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(app::RunPlayer(options), 2);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "cannot draw: EGL"));
+    EXPECT_FALSE(std::filesystem::exists(options.screenshot_file));
+  });
 }
 
 TEST(PlayerRunTest, ScreenshotsAreWrittenEveryNthFrameAndAtTheEnd) {
+  app::ScopedPlayerRun player_run;
   testing_support::TempDir dir;
   app::PlayerOptions options;
   options.data_folder = (dir.path() / "data").string();
@@ -452,6 +468,7 @@ MATCHER_P(NearPixel, expected, "") {
 }
 
 TEST(PlayerRunTest, TheLogoAndThenTheLoadingScreenAreDrawnAsLaidOut) {
+  app::ScopedPlayerRun player_run;
   testing_support::TempDir dir;
   app::PlayerOptions options;
   options.data_folder = (dir.path() / "data").string();
@@ -495,6 +512,7 @@ TEST(PlayerRunTest, TheLogoAndThenTheLoadingScreenAreDrawnAsLaidOut) {
 }
 
 TEST(PlayerRunTest, ARefusedProtocolProfileStopsTheShellBeforeItStarts) {
+  app::ScopedPlayerRun player_run;
   testing_support::TempDir dir;
   const std::string profile = dir.Write("profile.json", R"({"packetKey": 1})").string();
   setenv(net::ProtocolProfile::kEnvironmentVariable, profile.c_str(), 1);
@@ -510,6 +528,7 @@ TEST(PlayerRunTest, ARefusedProtocolProfileStopsTheShellBeforeItStarts) {
 }
 
 TEST(PlayerRunTest, TheStartLineNamesTheDataPathAndTheShippedContent) {
+  app::ScopedPlayerRun player_run;
   testing_support::TempDir dir;
   app::PlayerOptions options;
   options.data_folder = (dir.path() / "data").string();
@@ -540,6 +559,7 @@ std::ostream& operator<<(std::ostream& out, const ScriptCase& c) {
 class PlayerExitTest : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(PlayerExitTest, StatusSaysWhetherTheLobbyScriptsRan) {
+  app::ScopedPlayerRun player_run;
   testing_support::TempDir dir;
   fs::copy(kDemo / "Lobby", dir.path() / "Lobby", fs::copy_options::recursive);
   if (*GetParam().file) dir.Write(std::string("Lobby/") + GetParam().file, GetParam().text);
@@ -575,6 +595,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerExitTest,
 // and the pixels drawn. The shell's loading screen stays up underneath it.
 class DemoHallTest : public DemoTest {
  protected:
+  // The hall goes while the surface it was drawn on is still there.
+  ~DemoHallTest() override { engine::World::Get().Shutdown(); }
   // Screen pixels (from the bottom-left) of the panel's controls: canvas units halved.
   static constexpr glm::vec2 kOutfit1{79, 280}, kOutfit3{334, 280}, kMerge{142, 215},
       kShake{397, 215}, kSettings{480, 845}, kBack{270, 360};

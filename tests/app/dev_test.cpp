@@ -15,14 +15,12 @@
 #include "app/dev/error_screen.h"
 #include "app/options.h"
 #include "app/player.h"
-#include "core/app_const.h"
 #include "core/facade.h"
 #include "engine/bundle/builtin_resources.h"
 #include "engine/bundle/texture_asset.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
-#include "engine/paths.h"
 #include "engine/world.h"
 #include "scripting/lua_manager.h"
 #include "tests/support/temp_dir.h"
@@ -94,8 +92,7 @@ class DevRunTest : public testing::Test {
   }
 
   testing_support::TempDir dir;
-  core::ScopedAppConst app_const;
-  engine::ScopedPaths paths;
+  app::ScopedPlayerRun player_run;
   engine::ScopedLogCapture log;
   engine::Loop loop{engine::World::Get()};
   app::PlayerOptions options;
@@ -225,6 +222,7 @@ TEST(DevLayoutTest, ARealFolderInTheWayIsNotReplaced) {
 
 // The error screen in the player's own picture: a space whose script fails at start-up.
 TEST(DevPlayerTest, TheErrorScreenIsDrawnOverTheGame) {
+  app::ScopedPlayerRun player_run;
   testing_support::TempDir dir;
   dir.Write("Game/lua/Game/Game.lua", "local t = nil\nUtil.Log(t.field)\n");
   dir.Write("Game/lua/NetSimulator.lua", "return {}\n");

@@ -12,7 +12,6 @@
 #include "engine/input_feed.h"
 #include "engine/log.h"
 #include "engine/loop.h"
-#include "engine/paths.h"
 #include "engine/scene_object.h"
 #include "engine/template_instantiation.h"
 #include "engine/ui/ui_geometry.h"
@@ -21,6 +20,7 @@
 namespace {
 
 TEST(TestSceneTest, TheDemoGameSpaceRunsOnTheSimulatorsRecordedCommands) {
+  app::ScopedPlayerRun player_run;
   app::PlayerOptions options;
   options.data_folder = (std::filesystem::path(HALLSHELL_SOURCE_DIR) / "demo").string();
   options.test_scene = "Poker";
@@ -41,7 +41,7 @@ TEST(TestSceneTest, TheDemoGameSpaceRunsOnTheSimulatorsRecordedCommands) {
 // The simulator's panel as a script writer uses it: a button pressed by the pointer at its
 // place on the screen reaches the module "NetSimulator".
 TEST(TestSceneTest, ThePanelsButtonsWorkByPointer) {
-  engine::ScopedPaths paths;
+  app::ScopedPlayerRun player_run;
   app::PlayerOptions options;
   options.data_folder = (std::filesystem::path(HALLSHELL_SOURCE_DIR) / "demo").string();
   options.test_scene = "Poker";
