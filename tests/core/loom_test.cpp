@@ -14,6 +14,8 @@ namespace {
 class LoomTest : public testing::Test {
  protected:
   LoomTest() { engine::SceneObject::Create("GameManager")->AddComponent<Loom>(); }
+  // The dispatcher's host would be found as the manager host by the next test.
+  ~LoomTest() override { engine::World::Get().Shutdown(); }
   void Frame() { loop.Step(0.125); }
   double Now() const { return engine::World::Get().clock().time(); }
 
@@ -38,7 +40,7 @@ TEST_F(LoomTest, ADelayedActionRunsOnTheFirstFrameAtLeastThatMuchLater) {
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(ran_at, -1);
   Frame();
-  EXPECT_EQ(ran_at, queued_at + 0.5);
+  EXPECT_NEAR(ran_at - queued_at, 0.5, 1e-9);  // the clock's sum since the queueing
 }
 
 TEST_F(LoomTest, ActionsFromOtherThreadsRunOnTheMainThreadNextFrame) {

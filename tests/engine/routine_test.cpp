@@ -67,7 +67,7 @@ TEST_F(RoutineTest, SecondsResumeOnTheFirstFrameAtOrAfterTheDelay) {
   Frame();
   EXPECT_EQ(resumed_at, -1);
   Frame();
-  EXPECT_EQ(resumed_at - started, 0.375);
+  EXPECT_NEAR(resumed_at - started, 0.375, 1e-9);  // measured from wherever the clock stood
 }
 
 Routine WaitUntil(const bool* flag, int* done) {
@@ -180,7 +180,9 @@ TEST_F(RoutineTest, RepeatingInvocationsHonourDelayIntervalAndCancel) {
   const int id = host->InvokeRepeating(
       [&] { calls.push_back(World::Get().clock().time() - started); }, 0.25, 0.375);
   for (int i = 0; i < 9; ++i) Frame();  // 0.125 .. 1.125 s after the start
-  EXPECT_THAT(calls, testing::ElementsAre(0.25, 0.625, 1.0));
+  EXPECT_THAT(
+      calls, testing::ElementsAre(testing::DoubleNear(0.25, 1e-9), testing::DoubleNear(0.625, 1e-9),
+                                  testing::DoubleNear(1.0, 1e-9)));
   host->CancelInvoke(id);
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(calls.size(), 3u);

@@ -15,10 +15,12 @@
 
 namespace scripting_test {
 
-// A Lua state with every bound class, and helpers to run code and read results.
+// A Lua state with every bound class, and helpers to run code and read results. What the
+// scripts made in the scene goes with the fixture, while their state is still there.
 class LuaFixture : public testing::Test {
  protected:
   LuaFixture() { lua.InstallBindings(); }
+  ~LuaFixture() override { engine::World::Get().Shutdown(); }
 
   lua_State* L() { return lua.L(); }
   void Run(const std::string& code) { lua.Run(code, "test"); }
