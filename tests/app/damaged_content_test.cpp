@@ -5,11 +5,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -65,17 +72,51 @@ class DamagedContentTest : public testing::TestWithParam<DamageCase> {
 
   std::string Path(const std::string& relative) const { return (dir.path() / relative).string(); }
 
-  // One start of the program, paced in real time for ten seconds of frames: the lobby and the
-  // game start within five (the logo video lasts three), in a sanitizer build as in a plain one,
-  // where a frame count would take a different wall time in each. Its log.
-  std::string Start(int number) {
+  // One start of the program, its frames stepped as fast as they go, stopped (as by a signal)
+  // once its log holds `until`. A start that meets the damage keeps running for a moment after
+  // it is reported, so that scripts run by anything that follows it would still be seen. A start
+  // that never gets there is stopped after half a minute and fails the test. Its log.
+  std::string Start(int number, const std::string& until, bool linger = false) {
     const std::string log = Path("start" + std::to_string(number) + ".log");
-    std::ostringstream command;
-    command << HALLSHELL_BINARY_DIR << "/app/hallshell --data " << Path("data") << " --server "
-            << server->BaseUrl() << " --platform android --realtime --seconds 10 --log " << log
-            << " >/dev/null 2>&1";
-    std::system(command.str().c_str());
-    return ReadFile(log);
+    const std::vector<std::string> args = {std::string(HALLSHELL_BINARY_DIR) + "/app/hallshell",
+                                           "--data",
+                                           Path("data"),
+                                           "--server",
+                                           server->BaseUrl(),
+                                           "--platform",
+                                           "android",
+                                           "--log",
+                                           log};
+    const pid_t player = Spawn(args);
+    EXPECT_GT(player, 0) << "cannot start " << args.front();
+    if (player <= 0) return "";
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool reached = false;
+    while (!(reached = ReadFile(log).find(until) != std::string::npos) &&
+           std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (reached && linger) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(player, SIGTERM);
+    int status = 0;
+    waitpid(player, &status, 0);
+    const std::string text = ReadFile(log);
+    EXPECT_TRUE(reached) << "start " << number << " never logged \"" << until << "\":\n" << text;
+    return text;
+  }
+
+  // Starts the program with its output discarded; its process id, or -1.
+  static pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
   }
 
   void Spoil(const fs::path& file, Damage damage) {
@@ -107,19 +148,19 @@ TEST_P(DamagedContentTest, IsFetchedAgainAtTheNextStart) {
   const fs::path published = dir.path() / "server/Android" / space / c.file;
   const std::string list = Path("data/trq/" + space + "/" + space + ".txt");
 
-  const std::string first = Start(1);
+  const std::string first = Start(1, "Game scripts ran");
   ASSERT_THAT(first, HasSubstr("Main ran"));
   ASSERT_THAT(first, HasSubstr("Game scripts ran"));
   Spoil(damaged, c.damage);
 
-  const std::string second = Start(2);
+  const std::string second = Start(2, " is set aside as ", /*linger=*/true);
   EXPECT_THAT(second, Not(HasSubstr(ran)));
   EXPECT_THAT(second, HasSubstr("the local file list " + list + " is set aside as " + list +
                                 ".damaged, so the next start checks every file of " + space +
                                 " by its digest"));
   EXPECT_EQ(ReadFile(list), "");
 
-  const std::string third = Start(3);
+  const std::string third = Start(3, "Game scripts ran");
   EXPECT_THAT(third, HasSubstr("Main ran"));
   EXPECT_THAT(third, HasSubstr("Game scripts ran"));
   EXPECT_EQ(ReadFile(damaged), ReadFile(published));
