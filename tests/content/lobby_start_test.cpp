@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -67,28 +68,35 @@ class LobbyStartTest : public testing::Test {
     ASSERT_EQ(hallpack::Run(args, out, err), 0) << err.str();
   }
 
-  // Steps frames, `pause` of wall-clock time apart, until the lobby's scripts were asked to
-  // start or the time is up.
-  bool RunUntilStarted(std::chrono::milliseconds pause, double seconds = 30) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!GameManager::initialize) {
+  // Steps frames, `pause` of wall-clock time apart, until `done` holds or half a minute is up.
+  bool StepUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       loop.Step(1.0 / 30);
       std::this_thread::sleep_for(pause);
     }
     return true;
   }
+  // Until the lobby's scripts were asked to start.
+  bool RunUntilStarted() {
+    return StepUntil([] { return GameManager::initialize; });
+  }
+  // Frame time since the test began (the world's clock runs on across the tests of a process).
+  double FrameTime() const { return engine::World::Get().clock().time() - clock_started; }
 
   testing_support::TempDir temp;
   ContentServer server;
   MessageRecorder recorder;
   engine::Loop loop{engine::World::Get()};
   engine::ScopedLogCapture log;
+  const double clock_started = engine::World::Get().clock().time();
 };
 
 TEST_F(LobbyStartTest, TheFirstStartExtractsUpdatesAndStartsTheLobbyWhenTheVideoEnds) {
   app::BuildFirstScene();
-  ASSERT_TRUE(RunUntilStarted(std::chrono::milliseconds(0)));
+  ASSERT_TRUE(RunUntilStarted());
   EXPECT_EQ(core::AppConst::Loader, "L");
   ASSERT_FALSE(recorder.statuses.empty());
   EXPECT_EQ(recorder.statuses.front().substr(0, 4), "1,0,") << "the shipped content came first";
@@ -101,20 +109,24 @@ TEST_F(LobbyStartTest, TheFirstStartExtractsUpdatesAndStartsTheLobbyWhenTheVideo
 
 TEST_F(LobbyStartTest, ContentReadyBeforeTheVideoEndsWaitsForTheVideo) {
   app::BuildFirstScene();
-  const auto started = std::chrono::steady_clock::now();
-  const double clock_started = engine::World::Get().clock().time();
-  // Frames 30 ms apart: the three-second video ends long after the local content is ready.
-  ASSERT_TRUE(RunUntilStarted(std::chrono::milliseconds(30)));
-  EXPECT_GE(engine::World::Get().clock().time() - clock_started, 3.0);
+  // Frames 30 ms apart, as on a phone: the local content is ready long before the three-second
+  // video ends.
+  ASSERT_TRUE(StepUntil([&] { return recorder.Ended(); }, std::chrono::milliseconds(30)));
   EXPECT_EQ(recorder.statuses.back().substr(0, 2), "4,");
-  EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  ASSERT_LT(FrameTime(), 3.0) << "the content was not ready before the video ended";
+  EXPECT_FALSE(GameManager::initialize) << "the lobby starts before its video ended";
+  ASSERT_TRUE(RunUntilStarted());
+  EXPECT_GE(FrameTime(), 3.0);
 }
 
 TEST_F(LobbyStartTest, AFailedUpdateLeavesTheApplicationOnItsLoadingScreen) {
   server.SetFault("/Android/Lobby/Lobby.txt", ContentServer::Fault::ServerError);
   app::BuildFirstScene();
-  EXPECT_FALSE(RunUntilStarted(std::chrono::milliseconds(0), 3));
+  ASSERT_TRUE(StepUntil([&] { return recorder.Ended(); }));
   EXPECT_EQ(recorder.statuses.back(), "5");
+  // A second past the end of the video, whose half of the rendezvous is the only one to arrive.
+  StepUntil([&] { return FrameTime() >= 4.0; });
+  EXPECT_FALSE(GameManager::initialize);
   EXPECT_TRUE(GameManager::flag) << "only the video's half of the rendezvous arrived";
 }
 

@@ -352,7 +352,9 @@ TEST_P(DownloadFaultTest, IsRetriedABoundedNumberOfTimesThenEndsInStatusFive) {
   Install(local);
   Publish(SpaceContent(kLobby, "2").Add("a.txt", "new a").Add("b.bin", fresh));
   server.SetFault(ServerPath("b.bin"), GetParam().fault, GetParam().times);
-  server.SetSlowPace(16, std::chrono::milliseconds(3000));  // only the stalled case uses it
+  // Only the stalled case uses the slow pace: each of its tries fails after a second.
+  content::UpdateSettings::stall_timeout_seconds = 1;
+  server.SetSlowPace(16, std::chrono::milliseconds(3000));
   std::atomic<size_t> most_sent{0};
   const auto observing = server.SetBodyObserver([&](const std::string& path, size_t sent, size_t) {
     if (path == ServerPath("b.bin") && sent > most_sent) most_sent = sent;

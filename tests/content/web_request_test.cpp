@@ -193,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WebRequestTest, ARedirectToANameFailsBeforeItsLookUp) {
   httplib::Server redirecting;
+  redirecting.set_keep_alive_max_count(1);  // an idle kept-alive connection would hold stop()
   redirecting.Get("/a", [](const httplib::Request&, httplib::Response& response) {
     response.set_redirect("http://no-such-host.invalid/a");
   });

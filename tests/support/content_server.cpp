@@ -83,8 +83,7 @@ ContentServer::ContentServer(std::filesystem::path root, int requests_per_connec
                                     if (!sink.write(buffer.data(), buffer.size())) return false;
                                     NotifyObserver(path, offset + buffer.size(), length);
                                     if (offset + buffer.size() >= length) Completed(path);
-                                    if (pause.count() > 0) std::this_thread::sleep_for(pause);
-                                    return true;
+                                    return Pause(pause);
                                   });
   });
   // One request per connection by default: an idle kept-alive connection would hold stop() for
@@ -102,6 +101,11 @@ ContentServer::ContentServer(std::filesystem::path root, int requests_per_connec
 }
 
 ContentServer::~ContentServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stopped_.notify_all();
   server_->stop();
   thread_.join();
 }
@@ -118,6 +122,11 @@ void ContentServer::SetFault(const std::string& path, Fault fault, int times) {
 void ContentServer::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+}
+
+bool ContentServer::Pause(std::chrono::milliseconds pause) {
+  std::unique_lock lock(mutex_);
+  return !stopped_.wait_for(lock, pause, [this] { return stopping_; });
 }
 
 void ContentServer::SetSlowPace(std::size_t chunk_bytes, std::chrono::milliseconds pause) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -78,6 +79,9 @@ class ContentServer {
   };
   Fault TakeFault(const std::string& path);
   void Completed(const std::string& path);
+  // Waits between two pieces of a slow body; false when the server stops meanwhile, which ends
+  // the body instead of holding the server's stop for the rest of the pause.
+  bool Pause(std::chrono::milliseconds pause);
   void NotifyObserver(const std::string& path, std::size_t sent, std::size_t total);
   void ServeEndlessly(httplib::Response& response, const std::filesystem::path& file,
                       const std::string& path);
@@ -88,6 +92,8 @@ class ContentServer {
   int port_ = 0;
 
   mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
   std::map<std::string, FaultRule> faults_;
   std::map<std::string, int> requests_;
   std::map<std::string, int> completed_;

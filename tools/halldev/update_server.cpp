@@ -49,6 +49,9 @@ UpdateServer::UpdateServer(std::filesystem::path root, Options options)
         response.status = 404;
         return httplib::Server::HandlerResponse::Handled;
       });
+  // A client's idle kept-alive connection holds the server's stop until it times out: one
+  // second is long enough to reuse the connection for the next file of an update.
+  server_->set_keep_alive_timeout(1);
   if (!server_->set_mount_point("/", root_.string()))
     throw std::runtime_error("cannot serve " + root_.string());
   server_->Get("/AppInit.txt", [this](const httplib::Request&, httplib::Response& response) {
