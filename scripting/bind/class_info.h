@@ -46,7 +46,7 @@ struct SignatureDoc {
 // (self included for methods).
 class Overload {
  public:
-  virtual ~Overload() = default;
+  virtual ~Overload();  // out of line: each overload class's destructor stays a call
   static constexpr int kNoFit = -1;
   // How arguments must match the parameter types: by type tag only, or also by the conversions
   // Lua's own library functions make (a numeric string for a number).
@@ -66,7 +66,7 @@ class Overload {
     int slot = 0;
     std::string expected;
   };
-  virtual Mismatch FirstMismatch(lua_State* L, int first, int count) const { return {}; }
+  virtual Mismatch FirstMismatch(lua_State* L, int first, int count) const;
 
   int min_args = 0;
   int max_args = 0;
@@ -88,7 +88,7 @@ struct FunctionInfo {
 // `value` and returns false when it does not fit the property's type.
 class Accessor {
  public:
-  virtual ~Accessor() = default;
+  virtual ~Accessor();
   virtual void Get(lua_State* L, int self) const = 0;
   virtual bool Set(lua_State* L, int self, int value) const = 0;
 };

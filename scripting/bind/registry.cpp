@@ -10,6 +10,12 @@
 
 namespace scripting::bind {
 
+Overload::~Overload() = default;
+Overload::Mismatch Overload::FirstMismatch(lua_State*, int, int) const {
+  return {};
+}
+Accessor::~Accessor() = default;
+
 namespace {
 
 // The error for reading through a nil or destroyed object.

@@ -166,27 +166,28 @@ class FunctionOverload final : public Overload {
     doc.result = ResultDoc<R>();
   }
 
-  // Always inlined into CallLone, the path of every call of a name bound once.
+  // Always inlined into CallLone, the path of every call of a name bound once. An exact match
+  // checks the arguments' type tags first, then reads them as a converting one does (a value
+  // that passed the check reads the same either way), so that each overload has one call path.
   [[gnu::always_inline]] int Call(lua_State* L, int first, int count, Match match) const override {
     if constexpr (!std::is_void_v<Self>) {
       auto* self = static_cast<Self*>(HandleTarget(L, first, ClassSlot<Self>::info));
       if (!self) return kNoFit;
-      if (match == Match::Converting)
-        return TakeAndInvoke(L, self, first + 1, count - 1, std::index_sequence_for<A...>{});
-      if (!FitsArgs(L, first + 1, count - 1, std::index_sequence_for<A...>{})) return kNoFit;
-      return Guarded(
-          L, [&] { return InvokeArgs(L, *self, first + 1, std::index_sequence_for<A...>{}); });
+      if (match == Match::Exact &&
+          !FitsArgs(L, first + 1, count - 1, std::index_sequence_for<A...>{}))
+        return kNoFit;
+      return TakeAndInvoke(L, self, first + 1, count - 1, std::index_sequence_for<A...>{});
     } else {
-      if (match == Match::Converting)
-        return TakeAndInvoke(L, static_cast<void*>(nullptr), first, count,
-                             std::index_sequence_for<A...>{});
-      if (!FitsArgs(L, first, count, std::index_sequence_for<A...>{})) return kNoFit;
-      return Guarded(L, [&] { return InvokeStatic(L, first, std::index_sequence_for<A...>{}); });
+      if (match == Match::Exact && !FitsArgs(L, first, count, std::index_sequence_for<A...>{}))
+        return kNoFit;
+      return TakeAndInvoke(L, static_cast<void*>(nullptr), first, count,
+                           std::index_sequence_for<A...>{});
     }
   }
   LuaCFunction LoneEntry() const override { return &CallLone<FunctionOverload>; }
 
-  Mismatch FirstMismatch(lua_State* L, int first, int count) const override {
+  // Only on the error path: compiled for size.
+  [[gnu::cold]] Mismatch FirstMismatch(lua_State* L, int first, int count) const override {
     if constexpr (!std::is_void_v<Self>) {
       if (!HandleTarget(L, first, ClassSlot<Self>::info)) return {first, ClassName<Self>()};
       return MismatchOf(L, first + 1, count - 1, std::index_sequence_for<A...>{});
@@ -207,7 +208,7 @@ class FunctionOverload final : public Overload {
   }
   // Whether slot i reads as an A the way a call reads it; a read that throws did fit.
   template <class P>
-  static bool ReadsAs(lua_State* L, int i, bool present) {
+  [[gnu::cold]] static bool ReadsAs(lua_State* L, int i, bool present) {
     try {
       ArgSlot<P> slot;
       return slot.Take(L, i, present);
@@ -225,14 +226,6 @@ class FunctionOverload final : public Overload {
     return ((static_cast<int>(I) < count ? ParamStack<A>::Fits(L, base + static_cast<int>(I))
                                          : IsOptionalParam<A>()) &&
             ...);
-  }
-  template <size_t... I>
-  int InvokeStatic(lua_State* L, int first, std::index_sequence<I...>) const {
-    return CallAndPush<R>(L, fn_, ParamStack<A>::Get(L, first + static_cast<int>(I))...);
-  }
-  template <class S, size_t... I>
-  int InvokeArgs(lua_State* L, S& self, int first, std::index_sequence<I...>) const {
-    return CallAndPush<R>(L, fn_, self, ParamStack<A>::Get(L, first + static_cast<int>(I))...);
   }
   // Reads every argument once (the converting way), then calls; `self` is void* for statics.
   // Reads that build values owning memory (texts, lists, references) may throw, so they run
