@@ -15,6 +15,7 @@
 #include "engine/loop.h"
 #include "engine/paths.h"
 #include "engine/world.h"
+#include "tests/assets/content_builder.h"
 #include "tests/support/temp_dir.h"
 
 using assets::ResourceManager;
@@ -23,10 +24,6 @@ using testing::ElementsAre;
 using testing_support::ReadFile;
 
 namespace {
-
-std::vector<std::uint8_t> Bytes(std::string_view text) {
-  return {text.begin(), text.end()};
-}
 
 // A space "Lobby" on a simulated phone: bundles lobby_a (needs lobby_b and lobby_c), lobby_b,
 // lobby_c and lobby_ui, each with text assets, and the manifest bundle Lobby.bundle.
@@ -55,7 +52,8 @@ class ResourceManagerTest : public testing::Test {
   void WriteBundle(const std::string& name, std::vector<std::pair<std::string, std::string>> texts,
                    const std::string& space = "Lobby") {
     engine::BundleWriter writer;
-    for (auto& [asset, text] : texts) writer.Add(AssetKind::Text, asset, Bytes(text));
+    for (auto& [asset, text] : texts)
+      writer.Add(AssetKind::Text, asset, assets_testing::ToBytes(text));
     const auto bytes = writer.Finish();
     dir.Write("trq/" + space + "/" + name, std::string(bytes.begin(), bytes.end()));
   }
@@ -63,7 +61,8 @@ class ResourceManagerTest : public testing::Test {
   void WriteManifest(const std::string& space,
                      const std::vector<engine::ManifestAsset::Entry>& entries) {
     engine::BundleWriter writer;
-    writer.Add(AssetKind::Manifest, "manifest", Bytes(engine::ManifestAsset::Encode(entries)));
+    writer.Add(AssetKind::Manifest, "manifest",
+               assets_testing::ToBytes(engine::ManifestAsset::Encode(entries)));
     const auto bytes = writer.Finish();
     dir.Write("trq/" + space + "/" + space + ".bundle", std::string(bytes.begin(), bytes.end()));
   }

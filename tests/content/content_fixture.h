@@ -29,6 +29,9 @@
 
 namespace content_test {
 
+// The space most of the content tests update.
+inline const std::string kLobby = "Lobby";
+
 // Every message of the four progress names, as a view sees it: the name and the body in text
 // ("UpdateMessage" arrays as "3,0,2").
 class MessageRecorder : public core::IView {

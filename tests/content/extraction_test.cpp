@@ -20,8 +20,6 @@ using testing::IsEmpty;
 using testing_support::ReadFile;
 using testing_support::SpaceContent;
 
-const std::string kLobby = "Lobby";
-
 SpaceContent Shipped() {
   SpaceContent shipped(kLobby, "1.0");
   shipped.Add("lua/Main.lua", "function Main() end")

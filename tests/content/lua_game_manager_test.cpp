@@ -23,7 +23,7 @@ using testing_support::SpaceContent;
 
 const std::string kGame = "Game1";
 
-std::string ServerPath(const std::string& file) {
+std::string GameServerPath(const std::string& file) {
   return "/Android/Game1/" + file;
 }
 
@@ -94,13 +94,13 @@ TEST_F(LuaGameManagerTest, TheLocalListIsTrustedForContentAndTheDiskForPresenceA
   ASSERT_TRUE(RunUntilCalled("ready Game1"));
   EXPECT_THAT(Calls(), ElementsAre("msg 2", "msg 3,0,3", "msg 3,1,3", "msg 3,2,3", "msg 4,3,3",
                                    "ready Game1"));
-  EXPECT_EQ(server.RequestCount(ServerPath("f0.txt")), 0);
+  EXPECT_EQ(server.RequestCount(GameServerPath("f0.txt")), 0);
   EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "f0.txt"), "altered 0");
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "f3.txt 本地文件不存在，需要更新"));
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "f5.txt 大小不同，需要更新"));
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "f7.txt MD5不同，需要更新"));
-  EXPECT_TRUE(
-      log->Contains(engine::LogLevel::Error, "下载:" + server.base_url() + ServerPath("f3.txt")));
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Error,
+                            "下载:" + server.base_url() + GameServerPath("f3.txt")));
   EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "f7.txt"), "changed 7");
   EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "Game1.txt"), published.ListText());
   EXPECT_FALSE(manager->startUp());
@@ -130,7 +130,7 @@ TEST_F(LuaGameManagerTest, WithoutALocalListTheDiskIsCheckedByDigest) {
   Check();
   ASSERT_TRUE(RunUntilCalled("ready Game1"));
   EXPECT_THAT(Calls(), ElementsAre("msg 2", "msg 3,0,2", "msg 3,1,2", "msg 4,2,2", "ready Game1"));
-  EXPECT_EQ(server.RequestCount(ServerPath("kept.txt")), 0);
+  EXPECT_EQ(server.RequestCount(GameServerPath("kept.txt")), 0);
   EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "damaged.txt"), "intact");
   EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "missing.txt"), "missing");
   EXPECT_EQ(ReadFile(SpaceFolder(kGame) / "Game1.txt"), published.ListText());
@@ -151,7 +151,7 @@ TEST_F(LuaGameManagerTest, AbortEndsTheRunAtTheNextFrameAndANewCheckStartsCleanl
   SpaceContent published(kGame, "2");
   published.Add("big.bin", std::string(400 * 1024, 'x')).Add("small.txt", "small");
   Publish(published);
-  server.SetFault(ServerPath("big.bin"), ContentServer::Fault::SlowBody, 1);
+  server.SetFault(GameServerPath("big.bin"), ContentServer::Fault::SlowBody, 1);
   server.SetSlowPace(1024, std::chrono::milliseconds(10));
   Check();
   ASSERT_TRUE(RunUntil([&] { return recorder.fractions.size() > 2; }));
@@ -201,7 +201,7 @@ TEST_P(BadListTest, EndsTheRunWithStatusFiveBeforeAnyDownload) {
   Check();
   ASSERT_TRUE(RunUntilCalled("msg 5"));
   EXPECT_THAT(Calls(), ElementsAre("msg 2", "msg 5"));
-  EXPECT_EQ(server.RequestCount(ServerPath("a.txt")), 0);
+  EXPECT_EQ(server.RequestCount(GameServerPath("a.txt")), 0);
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "更新失败!>"));
 }
 

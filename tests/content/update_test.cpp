@@ -31,8 +31,6 @@ using testing_support::ReadFile;
 using testing_support::SpaceContent;
 using Fault = ContentServer::Fault;
 
-const std::string kLobby = "Lobby";
-
 std::string Pattern(size_t size, char seed) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 % 251);

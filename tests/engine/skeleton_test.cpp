@@ -31,7 +31,7 @@ std::shared_ptr<engine::SpriteAtlasAsset> Atlas() {
   return std::make_shared<engine::SpriteAtlasAsset>("colours", texture, std::move(sprites));
 }
 
-std::shared_ptr<SkeletonData> Decode(const std::string& json) {
+std::shared_ptr<SkeletonData> DecodeSkeleton(const std::string& json) {
   const std::vector<std::uint8_t> bytes(json.begin(), json.end());
   return SkeletonData::Decode("spark", bytes, [](const std::string& name) {
     return name == "colours" ? Atlas() : nullptr;
@@ -44,14 +44,14 @@ std::shared_ptr<SkeletonData> OneBone(const std::string& bone_timelines,
                                       const std::string& slot_timelines = "{}",
                                       const std::string& events = "[]",
                                       const std::string& setup = R"("rotation": 10)") {
-  return Decode(R"({"atlas": "colours",
+  return DecodeSkeleton(R"({"atlas": "colours",
     "bones": [{"name": "b", )" +
-                setup + R"(}],
+                        setup + R"(}],
     "slots": [{"name": "s", "bone": "b", "attachment": "red", "attachments": {"red": {}, "green": {}}}],
     "events": {"hit": {"int": 7, "float": 0.5, "string": "boom"}, "tick": {}},
     "animations": {"a": {"bones": {"b": )" +
-                bone_timelines + R"(}, "slots": {"s": )" + slot_timelines + R"(}, "events": )" +
-                events + R"(}}})");
+                        bone_timelines + R"(}, "slots": {"s": )" + slot_timelines +
+                        R"(}, "events": )" + events + R"(}}})");
 }
 
 // Bone world positions through parent chains: each case lists bones (parents may come later in
@@ -66,7 +66,8 @@ struct ChainCase {
 class BoneChainTest : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(BoneChainTest, WorldTransformsComposeParentFirst) {
-  auto data = Decode(std::string(R"({"atlas": "colours", "bones": )") + GetParam().bones + "}");
+  auto data =
+      DecodeSkeleton(std::string(R"({"atlas": "colours", "bones": )") + GetParam().bones + "}");
   ASSERT_TRUE(data);
   Skeleton skeleton(data);
   const engine::Affine2& world = skeleton.world(data->FindBone("last"));
@@ -299,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Times, SkeletonEventTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SkeletonTracksTest, ReplacingATrackDropsTheOldAnimationWithoutACompletion) {
-  auto data = Decode(R"({"atlas": "colours", "bones": [{"name": "b"}],
+  auto data = DecodeSkeleton(R"({"atlas": "colours", "bones": [{"name": "b"}],
     "animations": {"first": {"bones": {"b": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 10}]}}},
                    "second": {"duration": 2, "bones": {"b": {"translate": [{"time": 0, "x": 5, "y": 0}]}}}}})");
   Skeleton skeleton(data);
@@ -319,7 +320,7 @@ TEST(SkeletonTracksTest, ReplacingATrackDropsTheOldAnimationWithoutACompletion) 
 }
 
 TEST(SkeletonTracksTest, AHigherTrackOverridesWhatItKeysAndMixesIn) {
-  auto data = Decode(R"({"atlas": "colours", "bones": [{"name": "b"}],
+  auto data = DecodeSkeleton(R"({"atlas": "colours", "bones": [{"name": "b"}],
     "animations": {"turn": {"bones": {"b": {"rotate": [{"time": 0, "angle": 40}], "translate": [{"time": 0, "x": 3, "y": 0}]}}},
                    "tilt": {"bones": {"b": {"rotate": [{"time": 0, "angle": 80}]}}}}})");
   Skeleton skeleton(data);
@@ -374,7 +375,7 @@ class BadSkeletonTest : public ::testing::TestWithParam<BadFileCase> {};
 
 TEST_P(BadSkeletonTest, IsRefusedNamingTheFault) {
   try {
-    Decode(GetParam().json);
+    DecodeSkeleton(GetParam().json);
     FAIL() << "decoded";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find(GetParam().error), std::string::npos) << e.what();

@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kFps = 30;
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
+void ExpectNearVector(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
   EXPECT_TRUE(glm::all(glm::epsilonEqual(actual, expected, tolerance)))
       << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", "
       << expected.y << ", " << expected.z << ")";
@@ -59,7 +59,7 @@ TEST_P(TweenChannelTest, ReachesItsEndAfterItsDurationAndCompletesOnce) {
   EXPECT_EQ(completions, 0);
 
   loop_.StepFrames(8, kFps);  // 15 frames of 1/30 s: exactly the duration
-  ExpectNear(GetParam().read(target), end);
+  ExpectNearVector(GetParam().read(target), end);
   EXPECT_EQ(completions, 1);
 
   loop_.StepFrames(10, kFps);
@@ -112,9 +112,9 @@ TEST_F(TweenTest, RotateTurnsTheShortWayAndKeepsTheOtherAngles) {
   // From 350 to 20 the short way is +30 through 0, not -330.
   Tweens::Get().LocalRotate(target, {30, 20, 40}, 1.0).SetEase(Ease::kLinear);
   loop_.Step(1.0 / 3);
-  ExpectNear(target.local_euler_angles(), {30, 0, 40});
+  ExpectNearVector(target.local_euler_angles(), {30, 0, 40});
   loop_.Step(2.0 / 3);
-  ExpectNear(target.local_euler_angles(), {30, 20, 40});
+  ExpectNearVector(target.local_euler_angles(), {30, 20, 40});
 }
 
 TEST_F(TweenTest, TimerChangesNothingAndEndsAfterItsSeconds) {
@@ -127,7 +127,7 @@ TEST_F(TweenTest, TimerChangesNothingAndEndsAfterItsSeconds) {
   EXPECT_EQ(completions, 1) << "the target-less timer of 0.5 s";
   loop_.StepFrames(15, kFps);
   EXPECT_EQ(completions, 2);
-  ExpectNear(target.local_position(), {1, 2, 3});
+  ExpectNearVector(target.local_position(), {1, 2, 3});
 }
 
 TEST_F(TweenTest, CompleteNowJumpsToTheEndAndRunsTheCompletion) {
@@ -141,8 +141,8 @@ TEST_F(TweenTest, CompleteNowJumpsToTheEndAndRunsTheCompletion) {
 
   EXPECT_EQ(Tweens::Get().Complete(target), 2);
   EXPECT_EQ(completed, (std::vector<std::string>{"move", "scale"}));
-  ExpectNear(target.local_position(), {5, 0, 0});
-  ExpectNear(target.local_scale(), {3, 3, 3});
+  ExpectNearVector(target.local_position(), {5, 0, 0});
+  ExpectNearVector(target.local_scale(), {3, 3, 3});
   EXPECT_LT(other.local_position().x, 9.0f) << "other targets run on";
 
   loop_.StepFrames(90, kFps);
@@ -165,7 +165,7 @@ TEST_F(TweenTest, CompletionThatStartsAndCompletesTheNextTweenRunsBoth) {
   loop_.Step(0.1);
   EXPECT_EQ(Tweens::Get().Complete(target), 1);
   EXPECT_EQ(steps, (std::vector<std::string>{"half", "whole"}));
-  ExpectNear(target.local_euler_angles(), {0, 180, 0});
+  ExpectNearVector(target.local_euler_angles(), {0, 180, 0});
   EXPECT_EQ(Tweens::Get().active_count(), 0u);
 }
 
@@ -175,9 +175,9 @@ TEST_F(TweenTest, TweenStartedByACompletionFirstAdvancesOnTheNextFrame) {
     Tweens::Get().LocalMove(target, {10, 0, 0}, 1.0).SetEase(Ease::kLinear);
   });
   loop_.Step(0.1);
-  ExpectNear(target.local_position(), {0, 0, 0});
+  ExpectNearVector(target.local_position(), {0, 0, 0});
   loop_.Step(0.5);
-  ExpectNear(target.local_position(), {5, 0, 0});
+  ExpectNearVector(target.local_position(), {5, 0, 0});
 }
 
 TEST_F(TweenTest, KillStopsWhereItIsWithoutTheCompletion) {
@@ -194,8 +194,8 @@ TEST_F(TweenTest, KillStopsWhereItIsWithoutTheCompletion) {
   EXPECT_EQ(Tweens::Get().Kill(target), 1) << "only the scale was still running";
   loop_.StepFrames(60, kFps);
   EXPECT_EQ(completions, 0);
-  ExpectNear(target.local_position(), position);
-  ExpectNear(target.local_scale(), scale);
+  ExpectNearVector(target.local_position(), position);
+  ExpectNearVector(target.local_scale(), scale);
   move.Complete();  // an ended tween ignores its handle
   EXPECT_EQ(completions, 0);
 }
@@ -212,13 +212,13 @@ TEST_F(TweenTest, PauseHoldsTheTargetsTweensUntilResumed) {
   loop_.Step(0.5);
   Tweens::Get().Pause(target);
   loop_.StepFrames(60, kFps);
-  ExpectNear(target.local_position(), {5, 0, 0});
+  ExpectNearVector(target.local_position(), {5, 0, 0});
   EXPECT_EQ(completions, 0) << "a paused timer does not end either";
-  ExpectNear(other.local_position(), {10, 0, 0});
+  ExpectNearVector(other.local_position(), {10, 0, 0});
 
   Tweens::Get().Resume(target);
   loop_.Step(0.25);
-  ExpectNear(target.local_position(), {7.5f, 0, 0});
+  ExpectNearVector(target.local_position(), {7.5f, 0, 0});
   loop_.Step(0.25);
   EXPECT_EQ(completions, 2);
 }
@@ -228,10 +228,10 @@ TEST_F(TweenTest, HandlePausesAndResumesOneTween) {
   auto move = Tweens::Get().LocalMove(target, {10, 0, 0}, 1.0).SetEase(Ease::kLinear);
   move.Pause();
   loop_.Step(0.5);
-  ExpectNear(target.local_position(), {0, 0, 0});
+  ExpectNearVector(target.local_position(), {0, 0, 0});
   move.Resume();
   loop_.Step(0.5);
-  ExpectNear(target.local_position(), {5, 0, 0});
+  ExpectNearVector(target.local_position(), {5, 0, 0});
 }
 
 TEST_F(TweenTest, DestroyedTargetEndsItsTweensWithoutCompletion) {

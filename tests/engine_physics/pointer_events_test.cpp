@@ -142,7 +142,7 @@ TEST_F(PointerEventsTest, ADestroyedPressedObjectGetsNoReleaseAndTheNextPressWor
 }
 
 // Replaces the scene, which destroys every object at once, when the pointer goes down on it.
-class SceneChanger : public engine::Behaviour, public engine::PointerListener {
+class SceneChangerOnPress : public engine::Behaviour, public engine::PointerListener {
  public:
   void OnPointer(engine::PointerEvent event) override {
     if (event == engine::PointerEvent::Down) engine::World::Get().LoadScene(1, {});
@@ -150,7 +150,7 @@ class SceneChanger : public engine::Behaviour, public engine::PointerListener {
 };
 
 TEST_F(PointerEventsTest, AListenerThatChangesTheSceneEndsTheFramesEventsSafely) {
-  Card("a", 0)->AddComponent<SceneChanger>();
+  Card("a", 0)->AddComponent<SceneChangerOnPress>();
   Press(true);
   Press(false);
   At(0);

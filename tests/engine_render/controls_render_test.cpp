@@ -22,9 +22,10 @@
 namespace {
 
 using engine::SceneObject;
+using render_testing::kBlack;
+using render_testing::kWhite;
 using render_testing::NearColor;
 
-constexpr glm::ivec4 kBlack{0, 0, 0, 255};
 constexpr glm::ivec4 kFace{237, 237, 237, 255};
 constexpr glm::ivec4 kAccent{51, 140, 242, 255};
 constexpr glm::ivec4 kTrack{89, 89, 97, 255};
@@ -97,7 +98,6 @@ TEST_F(ControlsRenderTest, AToggleShowsItsCheckmarkOnlyWhileOn) {
   EXPECT_TRUE(NearColor(At(pixels, 30, 50), kFace));
 }
 
-constexpr glm::ivec4 kWhite{255, 255, 255, 255};
 constexpr glm::ivec4 kInk{51, 51, 51, 255};
 constexpr glm::ivec4 kHint{140, 140, 140, 255};
 

@@ -14,10 +14,9 @@
 
 namespace {
 
+using render_testing::kBlack;
+using render_testing::kWhite;
 using render_testing::NearColor;
-
-constexpr glm::ivec4 kWhite{255, 255, 255, 255};
-constexpr glm::ivec4 kBlack{0, 0, 0, 255};
 
 class MeshRenderTest : public render_testing::RenderTest {
  protected:

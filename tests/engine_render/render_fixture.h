@@ -16,6 +16,12 @@
 
 namespace render_testing {
 
+// Pixels as a frame reads back (0 to 255 a channel), shared by the render tests.
+inline constexpr glm::ivec4 kBlack{0, 0, 0, 255};
+inline constexpr glm::ivec4 kWhite{255, 255, 255, 255};
+inline constexpr glm::ivec4 kRed{255, 0, 0, 255};
+inline constexpr glm::ivec4 kBlue{0, 0, 255, 255};
+
 // An offscreen surface and a renderer for one test, with helpers to build small scenes and
 // read the picture. Every frame drawn is also written to build/tests/render/<test>.png, to be
 // looked at.

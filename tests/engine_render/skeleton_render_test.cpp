@@ -15,12 +15,12 @@
 namespace {
 
 using engine::SceneObject;
+using render_testing::kBlack;
+using render_testing::kBlue;
+using render_testing::kRed;
 using render_testing::NearColor;
 
-constexpr glm::ivec4 kRed{255, 0, 0, 255};
 constexpr glm::ivec4 kGreen{0, 255, 0, 255};
-constexpr glm::ivec4 kBlue{0, 0, 255, 255};
-constexpr glm::ivec4 kBlack{0, 0, 0, 255};
 
 // Skeletons drawn from an atlas of three 8 x 8 regions: red, green and blue.
 class SkeletonRenderTest : public render_testing::RenderTest {

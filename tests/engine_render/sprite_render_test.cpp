@@ -7,13 +7,13 @@ namespace {
 
 using engine::SceneObject;
 using engine::SpriteRenderer;
+using render_testing::kBlack;
+using render_testing::kBlue;
+using render_testing::kRed;
 using render_testing::NearColor;
 
-constexpr glm::vec4 kRed{1, 0, 0, 1};
-constexpr glm::vec4 kBlue{0, 0, 1, 1};
-constexpr glm::ivec4 kRedPixel{255, 0, 0, 255};
-constexpr glm::ivec4 kBluePixel{0, 0, 255, 255};
-constexpr glm::ivec4 kBlack{0, 0, 0, 255};
+constexpr glm::vec4 kRedTint{1, 0, 0, 1};
+constexpr glm::vec4 kBlueTint{0, 0, 1, 1};
 
 class SpriteRenderTest : public render_testing::RenderTest {
  protected:
@@ -37,13 +37,13 @@ class SpriteRenderTest : public render_testing::RenderTest {
 // The camera sees 10 units of height on 100 pixels: 10 pixels a unit, the origin at (100, 50).
 TEST_F(SpriteRenderTest, AQuadShowsItsColourAtItsCentreAndNothingAround) {
   AddCamera("Camera");
-  AddSprite("Red", kRed);
+  AddSprite("Red", kRedTint);
   const auto pixels = Render();
-  EXPECT_TRUE(NearColor(At(pixels, 100, 50), kRedPixel));
-  EXPECT_TRUE(NearColor(At(pixels, 91, 41), kRedPixel));  // inside the 20-pixel square
+  EXPECT_TRUE(NearColor(At(pixels, 100, 50), kRed));
+  EXPECT_TRUE(NearColor(At(pixels, 91, 41), kRed));  // inside the 20-pixel square
   EXPECT_TRUE(NearColor(At(pixels, 100, 35), kBlack));
   EXPECT_TRUE(NearColor(At(pixels, 115, 50), kBlack));
-  EXPECT_EQ(FirstColumn(pixels, 50, kRedPixel), 90);
+  EXPECT_EQ(FirstColumn(pixels, 50, kRed), 90);
 }
 
 TEST_F(SpriteRenderTest, PositionAndTintPlaceAndColourTheQuad) {
@@ -68,8 +68,8 @@ class SpriteOrderTest : public SpriteRenderTest, public ::testing::WithParamInte
 TEST_P(SpriteOrderTest, DecidesWhichQuadCoversTheOther) {
   const OrderCase& c = GetParam();
   AddCamera("Camera");
-  auto* red = AddSprite("Red", kRed);
-  auto* blue = AddSprite("Blue", kBlue);
+  auto* red = AddSprite("Red", kRedTint);
+  auto* blue = AddSprite("Blue", kBlueTint);
   red->sorting_layer = c.red_layer;
   red->sorting_order = c.red_order;
   blue->sorting_layer = c.blue_layer;
@@ -81,46 +81,46 @@ TEST_P(SpriteOrderTest, DecidesWhichQuadCoversTheOther) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpriteOrderTest,
-    ::testing::Values(OrderCase{"HigherOrderCoversLower", 0, 1, 0, 0, 0, 0, kRedPixel},
-                      OrderCase{"LowerOrderIsCovered", 0, 0, 0, 1, 0, 0, kBluePixel},
-                      OrderCase{"HigherLayerBeatsHigherOrder", 1, 0, 0, 9, 0, 0, kRedPixel},
-                      OrderCase{"EqualOrderNearerCovers", 0, 0, 0, 0, -1, 1, kRedPixel},
-                      OrderCase{"OrderBeatsDistance", 0, 0, 0, 1, -1, 1, kBluePixel},
-                      OrderCase{"FullTieLaterCreatedCovers", 0, 0, 0, 0, 0, 0, kBluePixel}),
+    ::testing::Values(OrderCase{"HigherOrderCoversLower", 0, 1, 0, 0, 0, 0, kRed},
+                      OrderCase{"LowerOrderIsCovered", 0, 0, 0, 1, 0, 0, kBlue},
+                      OrderCase{"HigherLayerBeatsHigherOrder", 1, 0, 0, 9, 0, 0, kRed},
+                      OrderCase{"EqualOrderNearerCovers", 0, 0, 0, 0, -1, 1, kRed},
+                      OrderCase{"OrderBeatsDistance", 0, 0, 0, 1, -1, 1, kBlue},
+                      OrderCase{"FullTieLaterCreatedCovers", 0, 0, 0, 0, 0, 0, kBlue}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteRenderTest, FlipMirrorsTheTexture) {
   AddCamera("Camera");
-  auto texture = SolidTexture(kRed);
+  auto texture = SolidTexture(kRedTint);
   for (int y = 0; y < 4; ++y)
-    for (int x = 2; x < 4; ++x) texture->SetPixel(x, y, kBlue);
+    for (int x = 2; x < 4; ++x) texture->SetPixel(x, y, kBlueTint);
   texture->filter = engine::FilterMode::Point;
   texture->Apply();
   auto* object = SceneObject::Create("Half");
   auto* sprite = object->AddComponent<SpriteRenderer>();
   sprite->sprite = WholeSprite(texture, 2);  // 2 units, 20 pixels
   auto pixels = Render();
-  EXPECT_TRUE(NearColor(At(pixels, 95, 50), kRedPixel));
-  EXPECT_TRUE(NearColor(At(pixels, 105, 50), kBluePixel));
+  EXPECT_TRUE(NearColor(At(pixels, 95, 50), kRed));
+  EXPECT_TRUE(NearColor(At(pixels, 105, 50), kBlue));
   sprite->flip_x = true;
   pixels = Render();
-  EXPECT_TRUE(NearColor(At(pixels, 95, 50), kBluePixel));
-  EXPECT_TRUE(NearColor(At(pixels, 105, 50), kRedPixel));
+  EXPECT_TRUE(NearColor(At(pixels, 95, 50), kBlue));
+  EXPECT_TRUE(NearColor(At(pixels, 105, 50), kRed));
 }
 
 TEST_F(SpriteRenderTest, CullingMaskHidesLayersTheCameraDoesNotSee) {
   auto* camera = AddCamera("Camera");
-  auto* red = AddSprite("Red", kRed);
+  auto* red = AddSprite("Red", kRedTint);
   red->scene_object()->layer = 3;
   camera->culling_mask = ~(1 << 3);
   EXPECT_TRUE(NearColor(At(Render(), 100, 50), kBlack));
   camera->culling_mask = 1 << 3;
-  EXPECT_TRUE(NearColor(At(Render(), 100, 50), kRedPixel));
+  EXPECT_TRUE(NearColor(At(Render(), 100, 50), kRed));
 }
 
 TEST_F(SpriteRenderTest, DisabledRenderersAndInactiveObjectsDrawNothing) {
   AddCamera("Camera");
-  auto* red = AddSprite("Red", kRed);
+  auto* red = AddSprite("Red", kRedTint);
   red->enabled = false;
   EXPECT_TRUE(NearColor(At(Render(), 100, 50), kBlack));
   red->enabled = true;
@@ -130,10 +130,10 @@ TEST_F(SpriteRenderTest, DisabledRenderersAndInactiveObjectsDrawNothing) {
 
 TEST_F(SpriteRenderTest, AViewportMovedByFiveThousandthsMovesThePictureByOnePixel) {
   auto* camera = AddCamera("Camera");
-  AddSprite("Red", kRed);
-  const int before = FirstColumn(Render(), 50, kRedPixel);
+  AddSprite("Red", kRedTint);
+  const int before = FirstColumn(Render(), 50, kRed);
   camera->viewport.x = 0.005f;  // of 200 pixels
-  const int after = FirstColumn(Render(), 50, kRedPixel);
+  const int after = FirstColumn(Render(), 50, kRed);
   EXPECT_EQ(before, 90);
   EXPECT_EQ(after, before + 1);
 }
@@ -142,11 +142,11 @@ TEST_F(SpriteRenderTest, AViewportRectangleDrawsIntoItsPartOfTheScreen) {
   auto* camera = AddCamera("Camera");
   camera->viewport = {0.5f, 0, 0.5f, 1};
   camera->background_color = {0, 1, 0, 1};
-  AddSprite("Red", kRed);
+  AddSprite("Red", kRedTint);
   const auto pixels = Render();
   EXPECT_TRUE(NearColor(At(pixels, 20, 50), kBlack));             // outside: the empty screen
   EXPECT_TRUE(NearColor(At(pixels, 180, 10), {0, 255, 0, 255}));  // the camera's background
-  EXPECT_TRUE(NearColor(At(pixels, 150, 50), kRedPixel));         // the centre of its half
+  EXPECT_TRUE(NearColor(At(pixels, 150, 50), kRed));              // the centre of its half
 }
 
 TEST_F(SpriteRenderTest, CamerasDrawInDepthOrderAndClearAsTheirFlagsSay) {
@@ -157,12 +157,12 @@ TEST_F(SpriteRenderTest, CamerasDrawInDepthOrderAndClearAsTheirFlagsSay) {
   front->depth = 1;
   front->clear_flags = engine::ClearFlags::Depth;
   front->culling_mask = 1 << 1;
-  AddSprite("Red", kRed, -5);
-  auto* blue = AddSprite("Blue", kBlue, 5);
+  AddSprite("Red", kRedTint, -5);
+  auto* blue = AddSprite("Blue", kBlueTint, 5);
   blue->scene_object()->layer = 1;
   const auto pixels = Render();
-  EXPECT_TRUE(NearColor(At(pixels, 50, 50), kRedPixel));
-  EXPECT_TRUE(NearColor(At(pixels, 150, 50), kBluePixel));
+  EXPECT_TRUE(NearColor(At(pixels, 50, 50), kRed));
+  EXPECT_TRUE(NearColor(At(pixels, 150, 50), kBlue));
   EXPECT_TRUE(NearColor(At(pixels, 100, 10), {0, 255, 0, 255}));  // the back camera's clear stays
 }
 
@@ -170,18 +170,18 @@ TEST_F(SpriteRenderTest, APerspectiveCameraShrinksWithDistance) {
   auto* camera = AddCamera("Camera");
   camera->orthographic = false;
   camera->field_of_view = 60;
-  AddSprite("Near", kRed, 0, 0, 2);
+  AddSprite("Near", kRedTint, 0, 0, 2);
   const auto pixels = Render();
   // 2 units at 10 units' distance: 2 / (2 * 10 * tan 30°) of 100 pixels, about 17 pixels.
-  EXPECT_TRUE(NearColor(At(pixels, 100, 50), kRedPixel));
-  const int left = FirstColumn(pixels, 50, kRedPixel);
+  EXPECT_TRUE(NearColor(At(pixels, 100, 50), kRed));
+  const int left = FirstColumn(pixels, 50, kRed);
   EXPECT_NEAR(100 - left, 8.66, 1.0);
 }
 
 TEST_F(SpriteRenderTest, QuadsSharingTextureAndMaterialBatchIntoOneDrawCall) {
   AddCamera("Camera");
-  auto red = WholeSprite(SolidTexture(kRed), 10);
-  auto blue = WholeSprite(SolidTexture(kBlue), 10);
+  auto red = WholeSprite(SolidTexture(kRedTint), 10);
+  auto blue = WholeSprite(SolidTexture(kBlueTint), 10);
   for (int i = 0; i < 10; ++i) {
     auto* sprite = SceneObject::Create("Red")->AddComponent<SpriteRenderer>();
     sprite->sprite = red;

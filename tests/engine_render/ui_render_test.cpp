@@ -13,11 +13,10 @@ namespace {
 using engine::Image;
 using engine::RectLayout;
 using engine::SceneObject;
+using render_testing::kBlack;
+using render_testing::kBlue;
+using render_testing::kRed;
 using render_testing::NearColor;
-
-constexpr glm::ivec4 kRed{255, 0, 0, 255};
-constexpr glm::ivec4 kBlue{0, 0, 255, 255};
-constexpr glm::ivec4 kBlack{0, 0, 0, 255};
 
 // UI on a 200 x 100 screen. Canvas units are pixels unless a scaler says otherwise; y counts
 // up from the bottom in the layout and down from the top in the picture.

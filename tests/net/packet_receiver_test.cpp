@@ -19,10 +19,6 @@ using Status = PacketFramer::Status;
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
-const ProtocolProfile& Profile() {
-  return ProtocolProfile::Default();
-}
-
 // Bytes that arrive when the test says so, as they would on a socket between polls.
 class ArrivingSource : public ByteSource {
  public:
@@ -46,7 +42,7 @@ class Sender {
  public:
   // A server's stream never carries a starting key; a client's first packet does.
   explicit Sender(bool isClient) {
-    config_.Establish(Profile().initialKey);
+    config_.Establish(ProtocolProfile::Default().initialKey);
     if (!isClient) config_._sendPacketCount = 1;
   }
   Bytes Packet(std::uint16_t main, std::uint16_t sub, const Bytes& body) {
@@ -56,7 +52,7 @@ class Sender {
     std::memcpy(buffer.data(), &head, sizeof head);
     std::copy(body.begin(), body.end(), buffer.begin() + 8);
     const auto n = PacketUtil::EncryptBuffer(buffer, static_cast<std::uint16_t>(8 + body.size()),
-                                             config_, Profile());
+                                             config_, ProtocolProfile::Default());
     buffer.resize(n);
     return buffer;
   }
@@ -68,7 +64,7 @@ class Sender {
 
 class PacketReceiverTest : public ::testing::Test {
  protected:
-  PacketReceiverTest() { clientConfig_.Establish(Profile().initialKey); }
+  PacketReceiverTest() { clientConfig_.Establish(ProtocolProfile::Default().initialKey); }
 
   PacketReceiver::Result Poll() { return receiver_.Poll(source_, now_); }
   ReceivedPacket PollPacket() {
@@ -87,7 +83,8 @@ class PacketReceiverTest : public ::testing::Test {
 
   Sender server_{false};
   NetConfig clientConfig_;
-  PacketReceiver receiver_{Profile(), clientConfig_, PacketReceiver::Peer::kServer, 1000ms};
+  PacketReceiver receiver_{ProtocolProfile::Default(), clientConfig_, PacketReceiver::Peer::kServer,
+                           1000ms};
   ArrivingSource source_;
   Clock::time_point now_ = Clock::now();
 };
@@ -215,13 +212,15 @@ TEST_F(PacketReceiverTest, IdleConnectionBetweenPacketsIsNoStall) {
 // continue from, so the conversation deciphers both ways.
 TEST(PacketReceiverServerSideTest, FollowsTheClientsStartingKey) {
   NetConfig serverConfig;
-  serverConfig.Establish(Profile().initialKey);
+  serverConfig.Establish(ProtocolProfile::Default().initialKey);
   serverConfig._sendPacketCount = 1;
-  PacketReceiver server(Profile(), serverConfig, PacketReceiver::Peer::kClient, 1000ms);
+  PacketReceiver server(ProtocolProfile::Default(), serverConfig, PacketReceiver::Peer::kClient,
+                        1000ms);
 
   Sender client(true);
   NetConfig& clientConfig = client.Config();
-  PacketReceiver clientReceiver(Profile(), clientConfig, PacketReceiver::Peer::kServer, 1000ms);
+  PacketReceiver clientReceiver(ProtocolProfile::Default(), clientConfig,
+                                PacketReceiver::Peer::kServer, 1000ms);
 
   ArrivingSource toServer;
   toServer.Arrive(client.Packet(1, 100, {1, 2, 3}));
@@ -237,7 +236,7 @@ TEST(PacketReceiverServerSideTest, FollowsTheClientsStartingKey) {
   head.CommandInfo = {1, 200};
   std::memcpy(reply.data(), &head, sizeof head);
   reply[8] = 42;
-  reply.resize(PacketUtil::EncryptBuffer(reply, 9, serverConfig, Profile()));
+  reply.resize(PacketUtil::EncryptBuffer(reply, 9, serverConfig, ProtocolProfile::Default()));
   ArrivingSource toClient;
   toClient.Arrive(reply);
   auto answer = clientReceiver.Poll(toClient, Clock::now());
@@ -248,7 +247,7 @@ TEST(PacketReceiverServerSideTest, FollowsTheClientsStartingKey) {
 
 TEST(PacketReceiverServerSideTest, FirstPacketTooShortForAKeyFails) {
   NetConfig config;
-  PacketReceiver server(Profile(), config, PacketReceiver::Peer::kClient, 1000ms);
+  PacketReceiver server(ProtocolProfile::Default(), config, PacketReceiver::Peer::kClient, 1000ms);
   Sender laterPacketsOnly(false);
   ArrivingSource source;
   source.Arrive(laterPacketsOnly.Packet(1, 1, {}));
