@@ -231,17 +231,25 @@ TEST_F(DemoTest, TheLobbyPlaysItsMusicAndHasItsClick) {
   engine::World::Get().Shutdown();
 }
 
+// The card game's table on a 540 x 960 phone screen, entered from the hall as a player does.
+class DemoCardTableTest : public DemoTest {
+ protected:
+  void OpenTheCardTable() {
+    app::ConfigurePlayer(DemoOptions());
+    engine::Device::Get().set_screen_size(540, 960);
+    engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
+    ASSERT_NO_FATAL_FAILURE(EnterTheCardGame());
+    ASSERT_TRUE(StepUntilLogged("PokerTable: dealt 13 cards")) << LogText();
+  }
+
+  std::unique_ptr<engine::OffscreenSurface> surface = engine::OffscreenSurface::Create(540, 960);
+  engine::SceneRenderer renderer{*surface};
+};
+
 // The card game's table, played as a player plays it: taps and a drag injected at the hand's
 // cards on a 540 x 960 phone screen, read back from the picture.
-TEST_F(DemoTest, TheCardTableDealsAHandThatThePlayerSelectsByTapAndDrag) {
-  app::PlayerOptions options = DemoOptions();
-  app::ConfigurePlayer(options);
-  auto surface = engine::OffscreenSurface::Create(540, 960);
-  engine::Device::Get().set_screen_size(540, 960);
-  engine::SceneRenderer renderer(*surface);
-  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
-  ASSERT_NO_FATAL_FAILURE(EnterTheCardGame());
-  ASSERT_TRUE(StepUntilLogged("PokerTable: dealt 13 cards")) << LogText();
+TEST_F(DemoCardTableTest, TheCardTableDealsAHandThatThePlayerSelectsByTapAndDrag) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheCardTable());
   for (int i = 0; i < 90; ++i) loop.Step(1.0 / 30);  // the hand turns over
 
   // Card i (0..12) of the hand is 64 wide from x 10 + 38 i, the next card over all but its left
@@ -282,15 +290,8 @@ TEST_F(DemoTest, TheCardTableDealsAHandThatThePlayerSelectsByTapAndDrag) {
 // Above the last play a modelled 3D card turns over from its back to the ace of hearts; when the
 // last play has turned, the sparkle plays twice under its effect controller, hides and calls the
 // script back with its name.
-TEST_F(DemoTest, TheCardTableTurnsItsModelledCardAndPlaysItsSparkleTwice) {
-  app::PlayerOptions options = DemoOptions();
-  app::ConfigurePlayer(options);
-  auto surface = engine::OffscreenSurface::Create(540, 960);
-  engine::Device::Get().set_screen_size(540, 960);
-  engine::SceneRenderer renderer(*surface);
-  engine::World::Get().LoadScene(0, [] { app::BuildFirstScene(); });
-  ASSERT_NO_FATAL_FAILURE(EnterTheCardGame());
-  ASSERT_TRUE(StepUntilLogged("PokerTable: dealt 13 cards")) << LogText();
+TEST_F(DemoCardTableTest, TheCardTableTurnsItsModelledCardAndPlaysItsSparkleTwice) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheCardTable());
   const fs::path folder = fs::path(HALLSHELL_BINARY_DIR) / "tests" / "app";
   auto picture = [&](const std::string& name) {
     renderer.RenderFrame();
